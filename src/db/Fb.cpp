@@ -1,0 +1,1214 @@
+#include "Fb.h"
+
+#include "Win1250.h"
+
+#include <firebird/Interface.h>
+#include <ibase.h>
+
+#include <QHash>
+#include <QMetaObject>
+#include <QPointer>
+
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+using namespace Firebird;
+
+namespace trelix::db {
+
+namespace {
+
+IMaster* master()
+{
+    static IMaster* m = fb_get_master_interface();
+    return m;
+}
+
+IUtil* util()
+{
+    static IUtil* u = master()->getUtilInterface();
+    return u;
+}
+
+IProvider* provider()
+{
+    static IProvider* p = master()->getDispatcher();
+    return p;
+}
+
+// One status object per call; ThrowStatusWrapper turns errors into
+// FbException, which fail() turns into DbError.
+struct Ctx {
+    IStatus* st = master()->getStatus();
+    ThrowStatusWrapper w{st};
+    ~Ctx() { st->dispose(); }
+    ThrowStatusWrapper* operator&() { return &w; }
+};
+
+DbError toError(IStatus* status)
+{
+    char buf[4096];
+    util()->formatStatus(buf, sizeof buf, status);
+    QVector<qint64> codes;
+    for (const intptr_t* v = status->getErrors(); v && *v != isc_arg_end;) {
+        if (v[0] == isc_arg_gds)
+            codes.append(qint64(v[1]));
+        v += (v[0] == isc_arg_cstring) ? 3 : 2;
+    }
+    return DbError(QString::fromLocal8Bit(buf).trimmed(), codes);
+}
+
+[[noreturn]] void fail(const FbException& e)
+{
+    throw toError(e.getStatus());
+}
+
+constexpr unsigned kCharsetNone = 0;
+constexpr unsigned kCharsetOctets = 1;
+constexpr unsigned kCharsetUtf8 = 4;
+constexpr unsigned kCharsetWin1250 = 51;
+
+QString decodeText(const char* p, unsigned len, unsigned charset)
+{
+    switch (charset) {
+    case kCharsetOctets:
+        return QString::fromLatin1(p, len);
+    case kCharsetUtf8:
+        return QString::fromUtf8(p, len);
+    default:
+        return fromWin1250(p, len);
+    }
+}
+
+QString scaledToString(qint64 v, int scale)
+{
+    if (scale >= 0)
+        return QString::number(v);
+    const int digits = -scale;
+    const bool neg = v < 0;
+    QString s = QString::number(neg ? -quint64(v) : quint64(v)); // no overflow on INT64_MIN
+    if (s.size() <= digits)
+        s.prepend(QString(digits - s.size() + 1, u'0'));
+    s.insert(s.size() - digits, u'.');
+    return neg ? u'-' + s : s;
+}
+
+double pow10(int n)
+{
+    double r = 1;
+    while (n-- > 0)
+        r *= 10;
+    return r;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- errors
+
+DbError::DbError(const QString& message, QVector<qint64> codes)
+    : std::runtime_error(message.toStdString()), m_message(message), m_codes(std::move(codes))
+{
+}
+
+bool DbError::contains(const QString& text) const
+{
+    return m_message.contains(text, Qt::CaseInsensitive);
+}
+
+EncodingError::EncodingError(const QString& text, qsizetype position)
+    : DbError(QStringLiteral("Znak \"%1\" (U+%2) nie istnieje w stronie kodowej WIN1250")
+                  .arg(text.mid(position, 1))
+                  .arg(text.at(position).unicode(), 4, 16, QChar(u'0'))
+                  .toUpper()),
+      m_char(text.at(position)), m_pos(position)
+{
+}
+
+// ------------------------------------------------------------ attachment
+
+struct Attachment::Impl {
+    ConnectParams params;
+    IAttachment* att = nullptr;
+
+    IXpbBuilder* dpb(Ctx& c, bool forCreate, int pageSize)
+    {
+        IXpbBuilder* b = util()->getXpbBuilder(&c, IXpbBuilder::DPB, nullptr, 0);
+        if (!params.user.isEmpty())
+            b->insertString(&c, isc_dpb_user_name, params.user.toUtf8().constData());
+        if (!params.password.isEmpty())
+            b->insertString(&c, isc_dpb_password, params.password.toUtf8().constData());
+        b->insertString(&c, isc_dpb_lc_ctype, params.charset.toLatin1().constData());
+        b->insertInt(&c, isc_dpb_sql_dialect, params.dialect);
+        if (forCreate) {
+            b->insertString(&c, isc_dpb_set_db_charset, params.charset.toLatin1().constData());
+            b->insertInt(&c, isc_dpb_page_size, pageSize);
+        }
+        return b;
+    }
+};
+
+Attachment::Attachment() : d(std::make_unique<Impl>()) {}
+Attachment::~Attachment()
+{
+    if (d)
+        close();
+}
+Attachment::Attachment(Attachment&&) noexcept = default;
+Attachment& Attachment::operator=(Attachment&&) noexcept = default;
+
+void Attachment::open(const ConnectParams& params)
+{
+    close();
+    d->params = params;
+    Ctx c;
+    IXpbBuilder* b = nullptr;
+    try {
+        b = d->dpb(c, false, 0);
+        const QByteArray path = params.database.toLocal8Bit();
+        d->att = provider()->attachDatabase(&c, path.constData(), b->getBufferLength(&c),
+                                            b->getBuffer(&c));
+        b->dispose();
+    } catch (const FbException& e) {
+        if (b)
+            b->dispose();
+        fail(e);
+    }
+}
+
+void Attachment::create(const ConnectParams& params, int pageSize)
+{
+    close();
+    d->params = params;
+    Ctx c;
+    IXpbBuilder* b = nullptr;
+    try {
+        b = d->dpb(c, true, pageSize);
+        const QByteArray path = params.database.toLocal8Bit();
+        d->att = provider()->createDatabase(&c, path.constData(), b->getBufferLength(&c),
+                                            b->getBuffer(&c));
+        b->dispose();
+    } catch (const FbException& e) {
+        if (b)
+            b->dispose();
+        fail(e);
+    }
+}
+
+void Attachment::close()
+{
+    if (!d->att)
+        return;
+    Ctx c;
+    try {
+        d->att->detach(&c);
+    } catch (const FbException&) {
+        // Detaching with open transactions fails; the handle goes anyway.
+    }
+    d->att->release();
+    d->att = nullptr;
+}
+
+void Attachment::drop()
+{
+    if (!d->att)
+        return;
+    Ctx c;
+    try {
+        d->att->dropDatabase(&c);
+        d->att = nullptr;
+    } catch (const FbException& e) {
+        fail(e);
+    }
+}
+
+bool Attachment::isOpen() const
+{
+    return d->att != nullptr;
+}
+
+const ConnectParams& Attachment::params() const
+{
+    return d->params;
+}
+
+void Attachment::executeImmediate(const QString& sql)
+{
+    Transaction tra(*this);
+    tra.start();
+    Statement st(tra, sql);
+    st.execute();
+    tra.commit();
+}
+
+// ----------------------------------------------------------- transaction
+
+struct Transaction::Impl {
+    Attachment* owner = nullptr;
+    ITransaction* tra = nullptr;
+    IAttachment* att() const
+    {
+        if (!owner->impl()->att)
+            throw DbError(QStringLiteral("Brak połączenia z bazą danych"));
+        return owner->impl()->att;
+    }
+};
+
+Transaction::Transaction(Attachment& att) : d(std::make_unique<Impl>())
+{
+    d->owner = &att;
+}
+
+Transaction::~Transaction()
+{
+    if (isActive()) {
+        Ctx c;
+        try {
+            d->tra->rollback(&c);
+        } catch (const FbException&) {
+            d->tra->release();
+        }
+        d->tra = nullptr;
+    }
+}
+
+void Transaction::start()
+{
+    if (d->tra)
+        throw DbError(QStringLiteral("Transakcja jest już aktywna"));
+    static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_write,
+                                        isc_tpb_read_committed, isc_tpb_rec_version,
+                                        isc_tpb_nowait};
+    Ctx c;
+    try {
+        d->tra = d->att()->startTransaction(&c, sizeof tpb, tpb);
+    } catch (const FbException& e) {
+        fail(e);
+    }
+}
+
+void Transaction::commit()
+{
+    if (!d->tra)
+        return;
+    Ctx c;
+    try {
+        d->tra->commit(&c);
+        d->tra = nullptr;
+    } catch (const FbException& e) {
+        fail(e);
+    }
+}
+
+void Transaction::rollback()
+{
+    if (!d->tra)
+        return;
+    Ctx c;
+    try {
+        d->tra->rollback(&c);
+        d->tra = nullptr;
+    } catch (const FbException& e) {
+        // A transaction that cannot roll back is lost to us either way.
+        d->tra->release();
+        d->tra = nullptr;
+        fail(e);
+    }
+}
+
+bool Transaction::isActive() const
+{
+    return d->tra != nullptr;
+}
+
+Attachment& Transaction::attachment() const
+{
+    return *d->owner;
+}
+
+// --------------------------------------------------------------- columns
+
+struct Col {
+    QString name;
+    unsigned type = 0;
+    int subType = 0;
+    unsigned length = 0;
+    int scale = 0;
+    unsigned charset = 0;
+    unsigned offset = 0;
+    unsigned nullOffset = 0;
+};
+
+struct Columns {
+    QVector<Col> cols;
+    QHash<QString, int> byName; // upper-case alias -> index
+    IMessageMetadata* meta = nullptr;
+    unsigned length = 0;
+
+    explicit Columns(IMessageMetadata* m) : meta(m)
+    {
+        Ctx c;
+        try {
+            const unsigned n = m->getCount(&c);
+            cols.reserve(int(n));
+            for (unsigned i = 0; i < n; ++i) {
+                Col col;
+                col.name = QString::fromUtf8(m->getAlias(&c, i));
+                if (col.name.isEmpty())
+                    col.name = QString::fromUtf8(m->getField(&c, i));
+                col.type = m->getType(&c, i);
+                col.subType = m->getSubType(&c, i);
+                col.length = m->getLength(&c, i);
+                col.scale = m->getScale(&c, i);
+                col.charset = m->getCharSet(&c, i);
+                col.offset = m->getOffset(&c, i);
+                col.nullOffset = m->getNullOffset(&c, i);
+                byName.insert(col.name.toUpper(), int(cols.size()));
+                cols.append(col);
+            }
+            length = m->getMessageLength(&c);
+        } catch (const FbException& e) {
+            m->release();
+            meta = nullptr;
+            fail(e);
+        }
+    }
+    ~Columns()
+    {
+        if (meta)
+            meta->release();
+    }
+    Columns(const Columns&) = delete;
+    Columns& operator=(const Columns&) = delete;
+};
+
+// ----------------------------------------------------------------- field
+
+Field::Field(const Columns* cols, const unsigned char* buf, int index, Transaction::Impl* tra)
+    : m_cols(cols), m_buf(buf), m_index(index), m_tra(tra)
+{
+}
+
+namespace {
+
+QString readBlob(Transaction::Impl* tra, const ISC_QUAD& id, unsigned charset)
+{
+    if (!tra || !tra->tra)
+        throw DbError(QStringLiteral("Pole BLOB można odczytać tylko w aktywnej transakcji"));
+    Ctx c;
+    IBlob* blob = nullptr;
+    QByteArray data;
+    try {
+        blob = tra->att()->openBlob(&c, tra->tra, const_cast<ISC_QUAD*>(&id), 0, nullptr);
+        char seg[16384];
+        for (;;) {
+            unsigned got = 0;
+            const int rc = blob->getSegment(&c, sizeof seg, seg, &got);
+            if (rc == IStatus::RESULT_OK || rc == IStatus::RESULT_SEGMENT)
+                data.append(seg, got);
+            else
+                break;
+        }
+        blob->close(&c);
+        blob = nullptr;
+    } catch (const FbException& e) {
+        if (blob)
+            blob->release();
+        fail(e);
+    }
+    return decodeText(data.constData(), unsigned(data.size()), charset);
+}
+
+} // namespace
+
+bool Field::isNull() const
+{
+    const Col& col = m_cols->cols.at(m_index);
+    return *reinterpret_cast<const short*>(m_buf + col.nullOffset) != 0;
+}
+
+QString Field::name() const
+{
+    return m_cols->cols.at(m_index).name;
+}
+
+QVariant Field::value() const
+{
+    if (isNull())
+        return {};
+    const Col& col = m_cols->cols.at(m_index);
+    const unsigned char* p = m_buf + col.offset;
+    switch (col.type & ~1u) {
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64:
+        if (col.scale < 0)
+            return asDouble();
+        return asInt64();
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        return asDouble();
+    case SQL_TYPE_DATE:
+        return asDate();
+    case SQL_TIMESTAMP:
+        return asDateTime();
+    case SQL_BOOLEAN:
+        return bool(*p);
+    default:
+        return asString();
+    }
+}
+
+QString Field::asString() const
+{
+    if (isNull())
+        return {};
+    const Col& col = m_cols->cols.at(m_index);
+    const unsigned char* p = m_buf + col.offset;
+    switch (col.type & ~1u) {
+    case SQL_VARYING: {
+        unsigned short len;
+        std::memcpy(&len, p, sizeof len);
+        return decodeText(reinterpret_cast<const char*>(p + 2), len, col.charset);
+    }
+    case SQL_TEXT:
+        return decodeText(reinterpret_cast<const char*>(p), col.length, col.charset);
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64: {
+        qint64 v = 0;
+        if ((col.type & ~1u) == SQL_SHORT)
+            v = *reinterpret_cast<const ISC_SHORT*>(p);
+        else if ((col.type & ~1u) == SQL_LONG)
+            v = *reinterpret_cast<const ISC_LONG*>(p);
+        else
+            v = *reinterpret_cast<const ISC_INT64*>(p);
+        return scaledToString(v, col.scale);
+    }
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        return QString::number(asDouble(), 'g', 15);
+    case SQL_TYPE_DATE:
+        return asDate().toString(Qt::ISODate);
+    case SQL_TIMESTAMP:
+        return asDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case SQL_BOOLEAN:
+        return *p ? QStringLiteral("1") : QStringLiteral("0");
+    case SQL_BLOB: {
+        ISC_QUAD id;
+        std::memcpy(&id, p, sizeof id);
+        return readBlob(m_tra, id, col.subType == 1 ? col.charset : kCharsetWin1250);
+    }
+    default:
+        return {};
+    }
+}
+
+qint64 Field::asInt64() const
+{
+    if (isNull())
+        return 0;
+    const Col& col = m_cols->cols.at(m_index);
+    const unsigned char* p = m_buf + col.offset;
+    qint64 v = 0;
+    switch (col.type & ~1u) {
+    case SQL_SHORT:
+        v = *reinterpret_cast<const ISC_SHORT*>(p);
+        break;
+    case SQL_LONG:
+        v = *reinterpret_cast<const ISC_LONG*>(p);
+        break;
+    case SQL_INT64:
+        v = *reinterpret_cast<const ISC_INT64*>(p);
+        break;
+    case SQL_BOOLEAN:
+        return *p ? 1 : 0;
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        return qint64(std::llround(asDouble()));
+    default: {
+        bool ok = false;
+        const qint64 r = asString().trimmed().toLongLong(&ok);
+        if (ok)
+            return r;
+        const double dv = asString().trimmed().toDouble(&ok);
+        return ok ? qint64(std::llround(dv)) : 0;
+    }
+    }
+    if (col.scale < 0)
+        return qint64(std::llround(double(v) / pow10(-col.scale)));
+    return v;
+}
+
+double Field::asDouble() const
+{
+    if (isNull())
+        return 0;
+    const Col& col = m_cols->cols.at(m_index);
+    const unsigned char* p = m_buf + col.offset;
+    switch (col.type & ~1u) {
+    case SQL_FLOAT:
+        return *reinterpret_cast<const float*>(p);
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        return *reinterpret_cast<const double*>(p);
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64: {
+        qint64 v = 0;
+        if ((col.type & ~1u) == SQL_SHORT)
+            v = *reinterpret_cast<const ISC_SHORT*>(p);
+        else if ((col.type & ~1u) == SQL_LONG)
+            v = *reinterpret_cast<const ISC_LONG*>(p);
+        else
+            v = *reinterpret_cast<const ISC_INT64*>(p);
+        return col.scale < 0 ? double(v) / pow10(-col.scale) : double(v);
+    }
+    default: {
+        bool ok = false;
+        const double d = asString().trimmed().toDouble(&ok);
+        return ok ? d : 0;
+    }
+    }
+}
+
+QDate Field::asDate() const
+{
+    if (isNull())
+        return {};
+    const Col& col = m_cols->cols.at(m_index);
+    const unsigned char* p = m_buf + col.offset;
+    unsigned y = 0, m = 0, d = 0;
+    switch (col.type & ~1u) {
+    case SQL_TYPE_DATE:
+        util()->decodeDate(*reinterpret_cast<const ISC_DATE*>(p), &y, &m, &d);
+        return QDate(int(y), int(m), int(d));
+    case SQL_TIMESTAMP:
+        return asDateTime().date();
+    default:
+        return QDate::fromString(asString().trimmed(), Qt::ISODate);
+    }
+}
+
+QDateTime Field::asDateTime() const
+{
+    if (isNull())
+        return {};
+    const Col& col = m_cols->cols.at(m_index);
+    const unsigned char* p = m_buf + col.offset;
+    switch (col.type & ~1u) {
+    case SQL_TIMESTAMP: {
+        const auto* ts = reinterpret_cast<const ISC_TIMESTAMP*>(p);
+        unsigned y = 0, m = 0, d = 0, hh = 0, mm = 0, ss = 0, frac = 0;
+        util()->decodeDate(ts->timestamp_date, &y, &m, &d);
+        util()->decodeTime(ts->timestamp_time, &hh, &mm, &ss, &frac);
+        return QDateTime(QDate(int(y), int(m), int(d)),
+                         QTime(int(hh), int(mm), int(ss), int(frac / 10)));
+    }
+    case SQL_TYPE_DATE:
+        return QDateTime(asDate(), QTime(0, 0));
+    default:
+        return QDateTime::fromString(asString().trimmed(), Qt::ISODate);
+    }
+}
+
+// ------------------------------------------------------------------- row
+
+int Row::count() const
+{
+    return m_cols ? int(m_cols->cols.size()) : 0;
+}
+
+QString Row::name(int index) const
+{
+    return m_cols->cols.at(index).name;
+}
+
+int Row::indexOf(const QString& name) const
+{
+    if (!m_cols)
+        return -1;
+    return m_cols->byName.value(name.toUpper(), -1);
+}
+
+Field Row::field(int index) const
+{
+    if (!m_cols || index < 0 || index >= m_cols->cols.size())
+        throw DbError(QStringLiteral("Brak pola nr %1").arg(index));
+    return Field(m_cols.get(), reinterpret_cast<const unsigned char*>(m_buf.constData()), index,
+                 m_tra);
+}
+
+Field Row::field(const QString& name) const
+{
+    const int i = indexOf(name);
+    if (i < 0)
+        throw DbError(QStringLiteral("Brak pola %1").arg(name));
+    return field(i);
+}
+
+// ------------------------------------------------------------- statement
+
+struct Statement::Impl {
+    Transaction* tra = nullptr;
+    IStatement* stmt = nullptr;
+    IMessageMetadata* inMeta = nullptr;
+    std::shared_ptr<Columns> out;
+    unsigned type = 0;
+    QVariantList params;
+
+    ~Impl()
+    {
+        if (inMeta)
+            inMeta->release();
+        if (stmt) {
+            Ctx c;
+            try {
+                stmt->free(&c);
+            } catch (const FbException&) {
+                stmt->release();
+            }
+        }
+    }
+
+    // Builds the input message: texts travel as VARCHAR in WIN1250 and
+    // numbers as BIGINT or DOUBLE, and the server converts them to the
+    // parameter's own type with its own range and length checks. Blob
+    // parameters get a blob written in this transaction.
+    IMessageMetadata* inputMessage(Ctx& c, QByteArray& buf)
+    {
+        const unsigned n = inMeta->getCount(&c);
+        if (unsigned(params.size()) < n)
+            throw DbError(QStringLiteral("Za mało parametrów: %1 z %2").arg(params.size()).arg(n));
+        IMetadataBuilder* b = inMeta->getBuilder(&c);
+        QVector<QByteArray> texts;
+        texts.resize(qsizetype(n));
+        try {
+            for (unsigned i = 0; i < n; ++i) {
+                const QVariant& v = params.at(int(i));
+                const unsigned declared = inMeta->getType(&c, i) & ~1u;
+                if (v.isNull())
+                    continue;
+                if (declared == SQL_BLOB) {
+                    texts[int(i)] = v.typeId() == QMetaType::QByteArray ? v.toByteArray()
+                                                                        : toWin1250(v.toString());
+                    continue;
+                }
+                switch (v.typeId()) {
+                case QMetaType::Int:
+                case QMetaType::UInt:
+                case QMetaType::LongLong:
+                case QMetaType::ULongLong:
+                case QMetaType::Short:
+                case QMetaType::UShort:
+                case QMetaType::Long:
+                case QMetaType::Bool:
+                    b->setType(&c, i, SQL_INT64 | 1);
+                    b->setScale(&c, i, 0);
+                    b->setLength(&c, i, sizeof(ISC_INT64));
+                    break;
+                case QMetaType::Double:
+                case QMetaType::Float:
+                    b->setType(&c, i, SQL_DOUBLE | 1);
+                    b->setScale(&c, i, 0);
+                    b->setLength(&c, i, sizeof(double));
+                    break;
+                case QMetaType::QDate:
+                    b->setType(&c, i, SQL_TYPE_DATE | 1);
+                    b->setLength(&c, i, sizeof(ISC_DATE));
+                    break;
+                case QMetaType::QDateTime:
+                    b->setType(&c, i, SQL_TIMESTAMP | 1);
+                    b->setLength(&c, i, sizeof(ISC_TIMESTAMP));
+                    break;
+                case QMetaType::QByteArray:
+                    texts[int(i)] = v.toByteArray();
+                    b->setType(&c, i, SQL_VARYING | 1);
+                    b->setCharSet(&c, i, kCharsetOctets);
+                    b->setLength(&c, i, unsigned(qMax<qsizetype>(1, texts[int(i)].size())));
+                    break;
+                default:
+                    texts[int(i)] = toWin1250(v.toString());
+                    b->setType(&c, i, SQL_VARYING | 1);
+                    b->setSubType(&c, i, 0);
+                    b->setScale(&c, i, 0);
+                    b->setCharSet(&c, i, kCharsetWin1250);
+                    b->setLength(&c, i, unsigned(qMax<qsizetype>(1, texts[int(i)].size())));
+                    break;
+                }
+            }
+        } catch (...) {
+            b->release();
+            throw;
+        }
+        IMessageMetadata* meta = b->getMetadata(&c);
+        b->release();
+        buf = QByteArray(int(meta->getMessageLength(&c)), '\0');
+        unsigned char* base = reinterpret_cast<unsigned char*>(buf.data());
+        try {
+            for (unsigned i = 0; i < n; ++i) {
+                const QVariant& v = params.at(int(i));
+                auto* nul = reinterpret_cast<short*>(base + meta->getNullOffset(&c, i));
+                unsigned char* p = base + meta->getOffset(&c, i);
+                if (v.isNull()) {
+                    *nul = -1;
+                    continue;
+                }
+                *nul = 0;
+                switch (meta->getType(&c, i) & ~1u) {
+                case SQL_INT64: {
+                    const ISC_INT64 x = v.toLongLong();
+                    std::memcpy(p, &x, sizeof x);
+                    break;
+                }
+                case SQL_DOUBLE: {
+                    const double x = v.toDouble();
+                    std::memcpy(p, &x, sizeof x);
+                    break;
+                }
+                case SQL_TYPE_DATE: {
+                    const QDate d = v.toDate();
+                    const ISC_DATE x = util()->encodeDate(unsigned(d.year()), unsigned(d.month()),
+                                                          unsigned(d.day()));
+                    std::memcpy(p, &x, sizeof x);
+                    break;
+                }
+                case SQL_TIMESTAMP: {
+                    const QDateTime dt = v.toDateTime();
+                    ISC_TIMESTAMP x;
+                    x.timestamp_date = util()->encodeDate(
+                        unsigned(dt.date().year()), unsigned(dt.date().month()),
+                        unsigned(dt.date().day()));
+                    x.timestamp_time = util()->encodeTime(
+                        unsigned(dt.time().hour()), unsigned(dt.time().minute()),
+                        unsigned(dt.time().second()), unsigned(dt.time().msec() * 10));
+                    std::memcpy(p, &x, sizeof x);
+                    break;
+                }
+                case SQL_VARYING: {
+                    const QByteArray& t = texts.at(int(i));
+                    const unsigned short len = static_cast<unsigned short>(t.size());
+                    std::memcpy(p, &len, sizeof len);
+                    std::memcpy(p + 2, t.constData(), size_t(t.size()));
+                    break;
+                }
+                case SQL_BLOB: {
+                    const QByteArray& t = texts.at(int(i));
+                    ISC_QUAD id;
+                    IBlob* blob = tra->impl()->att()->createBlob(&c, tra->impl()->tra, &id, 0,
+                                                                 nullptr);
+                    for (qsizetype off = 0; off < t.size(); off += 32000) {
+                        const qsizetype len = qMin<qsizetype>(32000, t.size() - off);
+                        blob->putSegment(&c, unsigned(len), t.constData() + off);
+                    }
+                    blob->close(&c);
+                    std::memcpy(p, &id, sizeof id);
+                    break;
+                }
+                default:
+                    throw DbError(QStringLiteral("Nieobsługiwany typ parametru %1").arg(i + 1));
+                }
+            }
+        } catch (...) {
+            meta->release();
+            throw;
+        }
+        return meta;
+    }
+};
+
+Statement::Statement(Transaction& tra, const QString& sql) : d(std::make_unique<Impl>())
+{
+    d->tra = &tra;
+    if (!tra.isActive())
+        tra.start();
+    const QByteArray text = toWin1250(sql);
+    Ctx c;
+    try {
+        d->stmt = tra.impl()->att()->prepare(&c, tra.impl()->tra, unsigned(text.size()),
+                                             text.constData(),
+                                             unsigned(tra.attachment().params().dialect),
+                                             IStatement::PREPARE_PREFETCH_METADATA);
+        d->type = d->stmt->getType(&c);
+        d->inMeta = d->stmt->getInputMetadata(&c);
+        d->out = std::make_shared<Columns>(d->stmt->getOutputMetadata(&c));
+        d->params = QVariantList(int(d->inMeta->getCount(&c)));
+    } catch (const FbException& e) {
+        fail(e);
+    }
+}
+
+Statement::~Statement() = default;
+
+int Statement::paramCount() const
+{
+    return int(d->params.size());
+}
+
+void Statement::bind(int index, const QVariant& value)
+{
+    if (index < 0 || index >= d->params.size())
+        throw DbError(QStringLiteral("Brak parametru nr %1").arg(index + 1));
+    d->params[index] = value;
+}
+
+void Statement::bindAll(const QVariantList& values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        bind(i, values.at(i));
+}
+
+void Statement::clearBindings()
+{
+    for (QVariant& v : d->params)
+        v = QVariant();
+}
+
+Row Statement::execute()
+{
+    Transaction::Impl* tra = d->tra->impl();
+    if (!tra->tra)
+        d->tra->start();
+    Ctx c;
+    Row row;
+    row.m_cols = d->out;
+    row.m_tra = tra;
+    row.m_buf = QByteArray(int(d->out->length), '\0');
+    IMessageMetadata* in = nullptr;
+    try {
+        QByteArray inBuf;
+        in = d->inputMessage(c, inBuf);
+        if (d->type == isc_info_sql_stmt_select || d->type == isc_info_sql_stmt_select_for_upd) {
+            // A SELECT run for effect: read the first row, if any.
+            IResultSet* rs = d->stmt->openCursor(&c, tra->tra, in, inBuf.data(), d->out->meta, 0);
+            const int rc = rs->fetchNext(&c, row.m_buf.data());
+            rs->close(&c);
+            if (rc != IStatus::RESULT_OK)
+                row.m_buf.fill('\xff'); // every null flag set
+        } else {
+            d->stmt->execute(&c, tra->tra, in, inBuf.data(), d->out->meta,
+                             d->out->cols.isEmpty() ? nullptr : row.m_buf.data());
+        }
+        in->release();
+    } catch (const FbException& e) {
+        if (in)
+            in->release();
+        fail(e);
+    } catch (...) {
+        if (in)
+            in->release();
+        throw;
+    }
+    return row;
+}
+
+struct ResultSet::Cursor {
+    IResultSet* rs = nullptr;
+    bool eof = false;
+    ~Cursor()
+    {
+        if (rs) {
+            Ctx c;
+            try {
+                rs->close(&c);
+            } catch (const FbException&) {
+                rs->release();
+            }
+        }
+    }
+};
+
+ResultSet Statement::open()
+{
+    Transaction::Impl* tra = d->tra->impl();
+    if (!tra->tra)
+        d->tra->start();
+    Ctx c;
+    ResultSet rs;
+    rs.m_cols = d->out;
+    rs.m_tra = tra;
+    rs.m_buf = QByteArray(int(d->out->length), '\xff');
+    rs.m_cursor = std::make_unique<ResultSet::Cursor>();
+    IMessageMetadata* in = nullptr;
+    try {
+        QByteArray inBuf;
+        in = d->inputMessage(c, inBuf);
+        rs.m_cursor->rs = d->stmt->openCursor(&c, tra->tra, in, inBuf.data(), d->out->meta, 0);
+        in->release();
+    } catch (const FbException& e) {
+        if (in)
+            in->release();
+        fail(e);
+    } catch (...) {
+        if (in)
+            in->release();
+        throw;
+    }
+    return rs;
+}
+
+// ------------------------------------------------------------- resultset
+
+ResultSet::ResultSet() = default;
+ResultSet::~ResultSet() = default;
+ResultSet::ResultSet(ResultSet&&) noexcept = default;
+ResultSet& ResultSet::operator=(ResultSet&&) noexcept = default;
+
+bool ResultSet::next()
+{
+    if (!m_cursor || !m_cursor->rs || m_cursor->eof)
+        return false;
+    Ctx c;
+    try {
+        if (m_cursor->rs->fetchNext(&c, m_buf.data()) == IStatus::RESULT_OK)
+            return true;
+        m_cursor->eof = true;
+        m_buf.fill('\xff');
+        return false;
+    } catch (const FbException& e) {
+        fail(e);
+    }
+}
+
+bool ResultSet::isOpen() const
+{
+    return m_cursor && m_cursor->rs;
+}
+
+void ResultSet::close()
+{
+    m_cursor.reset();
+}
+
+// ------------------------------------------------------------- procedure
+
+Procedure::Procedure(Transaction& tra, const QString& name)
+{
+    {
+        Statement q(tra, QStringLiteral("SELECT TRIM(RDB$PARAMETER_NAME) FROM RDB$PROCEDURE_PARAMETERS "
+                                        "WHERE RDB$PROCEDURE_NAME=? AND RDB$PARAMETER_TYPE=0 "
+                                        "ORDER BY RDB$PARAMETER_NUMBER"));
+        q.bind(0, name.toUpper());
+        ResultSet rs = q.open();
+        while (rs.next())
+            m_inputs.append(rs.field(0).asString());
+    }
+    QStringList marks;
+    for (qsizetype i = 0; i < m_inputs.size(); ++i)
+        marks.append(QStringLiteral("?"));
+    QString sql = QStringLiteral("EXECUTE PROCEDURE ") + name.toUpper();
+    if (!marks.isEmpty())
+        sql += u'(' + marks.join(u',') + u')';
+    m_stmt = std::make_unique<Statement>(tra, sql);
+    m_values = QVariantList(m_inputs.size());
+}
+
+Procedure::~Procedure() = default;
+
+QStringList Procedure::inputNames() const
+{
+    return m_inputs;
+}
+
+void Procedure::set(const QString& name, const QVariant& value)
+{
+    const qsizetype i = m_inputs.indexOf(name.toUpper());
+    if (i < 0)
+        throw DbError(QStringLiteral("Procedura nie ma parametru %1").arg(name));
+    m_values[i] = value;
+}
+
+void Procedure::clear()
+{
+    for (QVariant& v : m_values)
+        v = QVariant();
+}
+
+Row Procedure::execute()
+{
+    m_stmt->bindAll(m_values);
+    return m_stmt->execute();
+}
+
+// ---------------------------------------------------------------- events
+
+struct EventListener::Callback : IEventCallbackImpl<EventListener::Callback, ThrowStatusWrapper> {
+    std::atomic<int> refs{1};
+    std::mutex mutex;
+    EventListener* owner = nullptr;
+
+    void addRef() override { ++refs; }
+    int release() override
+    {
+        if (--refs == 0) {
+            delete this;
+            return 0;
+        }
+        return 1;
+    }
+    // Runs on a thread of the client library: hand the counts over to the
+    // listener's thread and return at once.
+    void eventCallbackFunction(unsigned length, const unsigned char* events) override
+    {
+        const QByteArray counts(reinterpret_cast<const char*>(events), int(length));
+        std::lock_guard lock(mutex);
+        if (owner) {
+            EventListener* o = owner;
+            QMetaObject::invokeMethod(
+                o, [o, counts] { o->deliver(counts); }, Qt::QueuedConnection);
+        }
+    }
+};
+
+EventListener::EventListener(Attachment& att, const QStringList& names, QObject* parent)
+    : QObject(parent), m_att(att), m_names(names)
+{
+}
+
+EventListener::~EventListener()
+{
+    stop();
+}
+
+void EventListener::start()
+{
+    if (m_cb)
+        return;
+    // Parameter block: version byte, then per event its length, name and a
+    // 32-bit little-endian count.
+    m_epb.clear();
+    m_epb.append(char(1) /* EPB_version1 */);
+    for (const QString& n : m_names) {
+        const QByteArray name = toWin1250(n);
+        m_epb.append(char(name.size()));
+        m_epb.append(name);
+        m_epb.append(4, '\0');
+    }
+    m_baseline = false;
+    m_cb = new Callback;
+    m_cb->owner = this;
+    queue();
+}
+
+void EventListener::queue()
+{
+    IAttachment* att = m_att.impl()->att;
+    if (!att)
+        throw DbError(QStringLiteral("Brak połączenia z bazą danych"));
+    Ctx c;
+    try {
+        m_events = att->queEvents(&c, m_cb, unsigned(m_epb.size()),
+                                  reinterpret_cast<const unsigned char*>(m_epb.constData()));
+    } catch (const FbException& e) {
+        fail(e);
+    }
+}
+
+void EventListener::stop()
+{
+    if (!m_cb)
+        return;
+    if (auto* ev = static_cast<IEvents*>(m_events)) {
+        Ctx c;
+        try {
+            if (m_att.isOpen())
+                ev->cancel(&c);
+            else
+                ev->release();
+        } catch (const FbException&) {
+            ev->release();
+        }
+        m_events = nullptr;
+    }
+    {
+        std::lock_guard lock(m_cb->mutex);
+        m_cb->owner = nullptr;
+    }
+    m_cb->release();
+    m_cb = nullptr;
+}
+
+bool EventListener::isActive() const
+{
+    return m_cb != nullptr;
+}
+
+void EventListener::deliver(const QByteArray& counts)
+{
+    if (!m_cb || counts.size() != m_epb.size())
+        return;
+    // The registration that fired is finished; register again with the
+    // counts just seen, so that a post in between fires at once.
+    if (auto* ev = static_cast<IEvents*>(m_events))
+        ev->release();
+    m_events = nullptr;
+    const QByteArray old = m_epb;
+    m_epb = counts;
+    const bool first = !m_baseline;
+    m_baseline = true;
+    queue();
+    if (first)
+        return; // the first answer only tells the current counts
+    int pos = 1;
+    for (const QString& n : m_names) {
+        const int len = static_cast<unsigned char>(old.at(pos));
+        pos += 1 + len;
+        quint32 a, b;
+        std::memcpy(&a, old.constData() + pos, 4);
+        std::memcpy(&b, counts.constData() + pos, 4);
+        pos += 4;
+        if (b > a)
+            emit fired(n, int(b - a));
+    }
+}
+
+// -------------------------------------------------------------- services
+
+void addUser(const QString& server, const QString& adminUser, const QString& adminPassword,
+             const QString& user, const QString& password)
+{
+    Ctx c;
+    IXpbBuilder* spb = nullptr;
+    IService* svc = nullptr;
+    try {
+        spb = util()->getXpbBuilder(&c, IXpbBuilder::SPB_ATTACH, nullptr, 0);
+        spb->insertString(&c, isc_spb_user_name, adminUser.toUtf8().constData());
+        spb->insertString(&c, isc_spb_password, adminPassword.toUtf8().constData());
+        const QByteArray name =
+            (server.isEmpty() ? QString() : server + u':').toLocal8Bit() + "service_mgr";
+        svc = provider()->attachServiceManager(&c, name.constData(), spb->getBufferLength(&c),
+                                               spb->getBuffer(&c));
+        spb->dispose();
+        spb = util()->getXpbBuilder(&c, IXpbBuilder::SPB_START, nullptr, 0);
+        spb->insertTag(&c, isc_action_svc_add_user);
+        spb->insertString(&c, isc_spb_sec_username, user.toUtf8().constData());
+        spb->insertString(&c, isc_spb_sec_password, password.toUtf8().constData());
+        svc->start(&c, spb->getBufferLength(&c), spb->getBuffer(&c));
+        spb->dispose();
+        spb = nullptr;
+        // Wait for the action to end; its failure comes back from query().
+        const unsigned char items[] = {isc_info_svc_line};
+        unsigned char res[1024];
+        for (;;) {
+            svc->query(&c, 0, nullptr, sizeof items, items, sizeof res, res);
+            if (res[0] != isc_info_svc_line)
+                break;
+            const unsigned len = unsigned(res[1]) | (unsigned(res[2]) << 8);
+            if (len == 0)
+                break;
+        }
+        svc->detach(&c);
+        svc = nullptr;
+    } catch (const FbException& e) {
+        if (spb)
+            spb->dispose();
+        if (svc)
+            svc->release();
+        fail(e);
+    }
+}
+
+} // namespace trelix::db

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# ./test.sh [ctest arguments...]
+# Installs what is missing, builds, starts a throw-away Firebird server on
+# 127.0.0.1 and runs every test with ctest (extra arguments go to ctest,
+# e.g. ./test.sh -R db).  Exits with ctest's status.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")"
+root=$(pwd -P)
+
+bash scripts/setup.sh
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build
+
+# Everything of this run (server folder, runtime folder, lock folder) lives in
+# one temporary folder that the exit trap removes after stopping the server.
+work=$(mktemp -d "${TMPDIR:-/tmp}/trelix-test.XXXXXX")
+# shellcheck disable=SC2317 # called by the trap
+cleanup() {
+  local status=$?
+  trap - EXIT INT TERM HUP
+  bash "$root/tools/fbserver.sh" stop "$work/fbserver" || true
+  rm -rf "$work"
+  exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# A free port: TRELIX_TEST_PORT when given, otherwise a random one; a port
+# taken in the meantime by someone else is simply tried again.
+server_env=
+for attempt in 1 2 3 4 5; do
+  port=${TRELIX_TEST_PORT:-$((20000 + RANDOM % 20000))}
+  if server_env=$(bash tools/fbserver.sh start "$work/fbserver" "$port"); then
+    break
+  fi
+  server_env=
+  if [[ -n ${TRELIX_TEST_PORT:-} ]]; then
+    break
+  fi
+  echo "test.sh: attempt $attempt to start the Firebird test server failed" >&2
+done
+if [[ -z $server_env ]]; then
+  echo "test.sh: cannot start the Firebird test server (see the messages above);" >&2
+  echo "test.sh: the tests that need a server cannot run, so the test run fails" >&2
+  exit 1
+fi
+
+# Only the two expected lines, and only in the expected shape, are taken over.
+TRELIX_TEST_SERVER=
+TRELIX_TEST_SYSDBA_PASSWORD=
+while IFS= read -r line; do
+  case $line in
+    TRELIX_TEST_SERVER=127.0.0.1/[0-9]*) TRELIX_TEST_SERVER=${line#*=} ;;
+    TRELIX_TEST_SYSDBA_PASSWORD=?*) TRELIX_TEST_SYSDBA_PASSWORD=${line#*=} ;;
+  esac
+done <<<"$server_env"
+if [[ -z $TRELIX_TEST_SERVER || -z $TRELIX_TEST_SYSDBA_PASSWORD ]]; then
+  echo "test.sh: the Firebird test server did not report its address and password" >&2
+  exit 1
+fi
+export TRELIX_TEST_SERVER TRELIX_TEST_SYSDBA_PASSWORD
+
+export QT_QPA_PLATFORM=offscreen
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+# Embedded Firebird keeps its lock files in /tmp/firebird, which only root
+# (or the firebird group) may use.
+if ((EUID != 0)) && [[ -z ${FIREBIRD_LOCK:-} ]]; then
+  export FIREBIRD_LOCK="$work/fblock"
+  mkdir -p "$FIREBIRD_LOCK"
+fi
+
+echo "test.sh: TRELIX_TEST_SERVER=$TRELIX_TEST_SERVER"
+status=0
+ctest --test-dir build --output-on-failure "$@" || status=$?
+exit "$status"

@@ -1,0 +1,46 @@
+// Throw-away databases for tests: embedded in a temporary folder, or, when
+// TRELIX_TEST_MODE=server, the same file reached through the Firebird
+// server named by TRELIX_TEST_SERVER (host/port) with the SYSDBA password
+// in TRELIX_TEST_SYSDBA_PASSWORD.
+#pragma once
+
+#include "db/Fb.h"
+
+#include <QTemporaryDir>
+
+namespace trelix::test {
+
+bool serverMode();
+// "host/port" of the test server, empty in embedded mode.
+QString serverName();
+QString sysdbaPassword();
+
+class TestDb
+{
+public:
+    TestDb();
+    // Creates `name` in the temporary folder with the full schema and
+    // returns parameters that attach to it as the program's user.
+    db::ConnectParams create(const QString& name = QStringLiteral("test.fdb"));
+    // Parameters for a file in the temporary folder (server prefix added).
+    db::ConnectParams paramsFor(const QString& name) const;
+    QString dir() const { return m_dir.path(); }
+    // Why the fixture cannot run here; empty when it can.
+    QString unavailable() const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Opens a new attachment with the params.
+db::Attachment attach(const db::ConnectParams& p);
+
+} // namespace trelix::test
+
+// Skips the test when the server group runs without a server.
+#define TRELIX_REQUIRE_DB(fixture)                                                                 \
+    do {                                                                                           \
+        const QString why = (fixture).unavailable();                                               \
+        if (!why.isEmpty())                                                                        \
+            QSKIP(qPrintable(why));                                                                \
+    } while (0)
