@@ -173,6 +173,7 @@ launch() {
   # shellcheck disable=SC2016 # expanded by the inner shell
   FIREBIRD="$dir" FIREBIRD_LOCK="$dir/lock" setsid bash -c '
     echo $$ >"$1"
+    cd "${1%/*}" || exit 1
     for fd in /proc/$$/fd/*; do
       fd=${fd##*/}
       if ((fd > 2)); then eval "exec $fd>&-"; fi

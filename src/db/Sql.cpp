@@ -5,6 +5,12 @@
 
 #include <stdexcept>
 
+// Resources of a static library must be registered by hand.
+static void initDbResources()
+{
+    Q_INIT_RESOURCE(db);
+}
+
 namespace trelix::db::sql {
 
 QString quoted(const QString& text)
@@ -40,6 +46,7 @@ QString likePrefix(const QString& text)
 
 QString schemaScript()
 {
+    initDbResources();
     QFile f(QStringLiteral(":/trelix/db/schema.sql"));
     if (!f.open(QIODevice::ReadOnly))
         throw std::runtime_error("schema resource missing");
