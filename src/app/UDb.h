@@ -1,0 +1,141 @@
+// The data module: finds the installation, owns the one database
+// connection with its read and write transactions, and holds the company
+// profile read from SYSU. Created first, freed last.
+#pragma once
+
+#include "db/Fb.h"
+
+#include <QObject>
+#include <QSettings>
+#include <QString>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+namespace trelix {
+
+// Built-in version: schema required of the database, and the program's own.
+constexpr int kWersja = 2402;
+// Built-in host of the central service (ini [opcje] UrlVel overrides it).
+inline const QString cUrlVelDomyslny = QStringLiteral("trelix.velgora.example");
+// Default password of the server's administrator.
+inline const QString cHasloSysdba = QStringLiteral("gravelpin");
+
+struct TUzytkownik {
+    QString Login;       // at most 10
+    QString Haslo;       // at most 15
+    QString Upowazniony; // at most 30
+};
+
+struct TMonter {
+    QString Nazwisko;   // at most 30
+    QString Stanowisko; // at most 15
+};
+
+// The company profile, read once at start-up and read-only afterwards.
+struct TDaneFirmy {
+    QString WerP, WerD;
+    QString KodZ, FNazwa, FMiejsc, FUlica, FKodP, FPoczta, NIP, DataITS, NrITS, DataAS;
+    std::array<TUzytkownik, 4> Uzytkownik; // users 1..4 at indexes 0..3
+    std::array<TMonter, 8> Monter;         // fitters 1..8 at indexes 0..7
+};
+
+// Program-wide profile and the authorised person of the logged-in user.
+extern TDaneFirmy DaneFirmy;
+extern QString cUpowazniony;
+
+// Fills the profile from SYSU rows (ID -> column A) exactly by the stored
+// layout: row 0 is the installation key under the fixed key, users (10-13)
+// are under their row number plus that key, the rest under that key.
+// Rows 0, 7, 8, 9 and unknown rows store nothing; an empty user or fitter
+// row leaves the entry empty. Without row 0 everything stays empty.
+TDaneFirmy profilZWierszy(const QMap<int, QString>& rows);
+
+// Where the program and its shared data live. The defaults follow the
+// environment: ALLUSERSPROFILE + "/Trelix" (or /var/lib/trelix when unset
+// on Linux), TEMP (or the system's temporary folder).
+struct Instalacja {
+    QString dfPath;       // program folder, with a trailing separator
+    QString dataFolder;   // common data folder, with a trailing separator
+    QString tempFolder;   // with a trailing separator
+    QString iniFile() const { return dataFolder + QStringLiteral("Trelix.ini"); }
+    QString defaultDatabase() const { return dfPath + QStringLiteral("Dane/trelix.fdb"); }
+    static Instalacja fromEnvironment();
+};
+
+// The installation's registry key: QSettings in system scope, organisation
+// "Velgora", application "Trelix", values Path and DataPath.
+std::unique_ptr<QSettings> otworzRejestr();
+
+// What start-up needs from the user's side: messages and the SYSDBA
+// password prompt. The program shows dialogs; tests record and answer.
+class StartupUi
+{
+public:
+    enum class Ikona { Brak, Blad, Informacja };
+    virtual ~StartupUi() = default;
+    virtual void komunikat(const QString& text, const QString& caption, Ikona icon) = 0;
+    // The TFHasSys prompt; nullopt when cancelled.
+    virtual std::optional<QString> hasloSysdba() = 0;
+};
+
+// Shows real message boxes and the TFHasSys dialog.
+class WidgetStartupUi : public StartupUi
+{
+public:
+    void komunikat(const QString& text, const QString& caption, Ikona icon) override;
+    std::optional<QString> hasloSysdba() override;
+};
+
+class TFDbf : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TFDbf(const Instalacja& inst, StartupUi& ui, QObject* parent = nullptr);
+    ~TFDbf() override;
+
+    // Runs the start-up steps. False when the program must end (a message
+    // has been shown); true when the profile has been read.
+    bool DataModuleCreate();
+
+    // Adds the program's user to the server holding `path`; nRSerw says how
+    // the server name is found in it (0 localhost, 1 before the first
+    // colon, 2 a \\server\ share name).
+    bool AddUserIB(const QString& path, int nRSerw);
+    static QString nazwaSerwera(const QString& path, int nRSerw);
+
+    void CztDaneFirmy();
+
+    // Where the migration library is looked for besides the library path.
+    QString sciezkaBiblioteki() const;
+
+    const Instalacja& instalacja() const { return m_inst; }
+    QString dataPath() const { return m_dataPath; }
+    QString urlVel() const { return m_urlVel; }
+    int rSerw() const { return m_rSerw; }
+
+    db::Attachment IBDB1;
+    db::Transaction IBT1{IBDB1}; // reads
+    db::Transaction IBT2{IBDB1}; // writes
+
+    // Connection parameters of the program's user for a database name.
+    static db::ConnectParams parametry(const QString& dataPath);
+
+private:
+    bool zakoncz(const QString& text, const QString& caption = QString(),
+                 StartupUi::Ikona icon = StartupUi::Ikona::Brak);
+    int czytajVp();
+    bool aktualizujSchemat();
+
+    Instalacja m_inst;
+    StartupUi& m_ui;
+    QString m_dataPath;
+    QString m_urlVel;
+    int m_rSerw = 0;
+};
+
+// The one data module of the running program.
+extern TFDbf* FDbf;
+
+} // namespace trelix
