@@ -123,6 +123,21 @@ TDaneFirmy profilZWierszy(const QMap<int, QString>& rows)
     return f;
 }
 
+BladPolaczenia rodzajBledu(const QString& t)
+{
+    if (t.contains(QStringLiteral("user name and password are not defined"), Qt::CaseInsensitive))
+        return BladPolaczenia::NieznanyUzytkownik;
+    // Windows says "CreateFile (open)" for a file it may not open; Linux
+    // says I/O error ... Permission denied. Both before the plain I/O error.
+    if (t.contains(QStringLiteral("CreateFile (open)"), Qt::CaseInsensitive) ||
+        (t.contains(QStringLiteral("I/O error"), Qt::CaseInsensitive) &&
+         t.contains(QStringLiteral("Permission denied"), Qt::CaseInsensitive)))
+        return BladPolaczenia::BrakDostepu;
+    if (t.contains(QStringLiteral("I/O error"), Qt::CaseInsensitive))
+        return BladPolaczenia::BrakPliku;
+    return BladPolaczenia::Inny;
+}
+
 // ------------------------------------------------------------ dialogs
 
 void WidgetStartupUi::komunikat(const QString& text, const QString& caption, Ikona icon)
@@ -130,8 +145,8 @@ void WidgetStartupUi::komunikat(const QString& text, const QString& caption, Iko
     QMessageBox box(icon == Ikona::Blad ? QMessageBox::Critical
                     : icon == Ikona::Informacja ? QMessageBox::Information
                                                 : QMessageBox::NoIcon,
-                    caption.isEmpty() ? QStringLiteral("Trelix") : caption, text,
-                    QMessageBox::Ok);
+                    caption.isEmpty() ? QStringLiteral("Trelix") : caption,
+                    QString(text).replace(u'\r', u'\n'), QMessageBox::Ok);
     box.exec();
 }
 
@@ -261,17 +276,17 @@ bool TFDbf::DataModuleCreate()
     try {
         IBDB1.open(params);
     } catch (const db::DbError& e) {
-        if (e.contains(QStringLiteral("user name and password are not defined"))) {
+        switch (rodzajBledu(e.message())) {
+        case BladPolaczenia::NieznanyUzytkownik:
             if (!AddUserIB(dataPath, m_rSerw))
                 return zakoncz(QStringLiteral("Nie mogę dodać do bazy użytkownika\r"
                                               "Skontaktuj się z administratorem"));
-        } else if (e.contains(QStringLiteral("CreateFile (open)")) ||
-                   (e.contains(QStringLiteral("I/O error")) &&
-                    e.contains(QStringLiteral("Permission denied")))) {
+            break;
+        case BladPolaczenia::BrakDostepu:
             return zakoncz(QStringLiteral("Brak dostępu do bazy danych"));
-        } else if (e.contains(QStringLiteral("I/O error"))) {
+        case BladPolaczenia::BrakPliku:
             return zakoncz(QStringLiteral("Nie mogę znaleźć bazy danych"));
-        } else {
+        case BladPolaczenia::Inny:
             // Nothing could be read without a connection, and a login no
             // one can pass would follow: say what the server said and end.
             return zakoncz(e.message(), QStringLiteral("Błąd"), StartupUi::Ikona::Blad);

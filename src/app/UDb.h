@@ -52,6 +52,10 @@ extern QString cUpowazniony;
 // row leaves the entry empty. Without row 0 everything stays empty.
 TDaneFirmy profilZWierszy(const QMap<int, QString>& rows);
 
+// How start-up tells connection failures apart: by the server's text.
+enum class BladPolaczenia { NieznanyUzytkownik, BrakPliku, BrakDostepu, Inny };
+BladPolaczenia rodzajBledu(const QString& serverText);
+
 // Where the program and its shared data live. The defaults follow the
 // environment: ALLUSERSPROFILE + "/Trelix" (or /var/lib/trelix when unset
 // on Linux), TEMP (or the system's temporary folder).

@@ -402,15 +402,20 @@ void addRecords(db::Attachment& att, int count, unsigned seed,
         progress(count);
 }
 
+void fillDatabase(db::Attachment& att)
+{
+    db::Transaction tra(att);
+    db::runScript(tra, dictionariesScript());
+    writeProfile(tra);
+    tra.commit();
+}
+
 void writeDatabase(const db::ConnectParams& params, int records,
                    const std::function<void(int done)>& progress)
 {
     db::Attachment att;
     db::createDatabase(att, params);
-    db::Transaction tra(att);
-    db::runScript(tra, dictionariesScript());
-    writeProfile(tra);
-    tra.commit();
+    fillDatabase(att);
     addRecords(att, records, 2402, progress);
     att.close();
 }

@@ -30,6 +30,10 @@ const Profile& demoProfile();
 // The SYSU rows (ID -> plain text) for a profile, before scrambling.
 QMap<int, QString> profileRows(const Profile& p, const QString& installationKey);
 
+// Fills an empty database of the current schema: demo dictionaries, the SYS
+// row and the demo workshop's profile; commits.
+void fillDatabase(db::Attachment& att);
+
 // Creates the file named by params (as a user allowed to create it) with
 // everything in it. Records are added through NOWY_DIM.
 void writeDatabase(const db::ConnectParams& params, int records,
