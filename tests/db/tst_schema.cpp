@@ -6,6 +6,7 @@
 #include "db/Script.h"
 #include "db/Sql.h"
 
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -85,6 +86,7 @@ private slots:
     void listQuerySearchIsLiteral();
     void numbering();
     void concurrentNumberingNeverRepeats();
+    void numberingFromTwoProcesses();
 
 private:
     test::TestDb m_fx;
@@ -445,6 +447,39 @@ void TstSchema::concurrentNumberingNeverRepeats()
     for (int i = 0; i < all.size(); ++i)
         QCOMPARE(all.at(i), i + 1); // every number once, none skipped
     qInfo("lock conflicts retried: %d", conflicts[0] + conflicts[1]);
+}
+
+void TstSchema::numberingFromTwoProcesses()
+{
+    if (!test::serverMode())
+        QSKIP("two processes share a database through the server only");
+    TRELIX_REQUIRE_DB(m_fx);
+    constexpr int perStation = 60;
+    QProcess w[2];
+    for (QProcess& p : w) {
+        p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/numbering_worker"),
+                {m_p.database, QStringLiteral("2033"), QString::number(perStation)});
+        QVERIFY(p.waitForStarted());
+    }
+    for (QProcess& p : w) {
+        QVERIFY(p.waitForReadyRead(10000));
+        QCOMPARE(p.readLine().trimmed(), QByteArray("ready"));
+    }
+    for (QProcess& p : w)
+        p.write("go\n");
+    QList<int> all;
+    for (QProcess& p : w) {
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+        const QList<QByteArray> lines = p.readAllStandardOutput().split('\n');
+        for (const QByteArray& l : lines)
+            if (!l.trimmed().isEmpty())
+                all.append(l.trimmed().toInt());
+    }
+    std::sort(all.begin(), all.end());
+    QCOMPARE(all.size(), 2 * perStation);
+    for (int i = 0; i < all.size(); ++i)
+        QCOMPARE(all.at(i), i + 1);
 }
 
 QTEST_MAIN(TstSchema)
