@@ -343,7 +343,7 @@ int main(int argc, char** argv)
     const QString listSql = db::sql::listQuery(all);
     const QString searchSql = db::sql::listQuery(search);
 
-    Stats first50, full, bare, prefix;
+    Stats first50, full, bare, prefix, prefix50;
     Breakdown bdFull, bdBare;
     qint64 total = 0, matching = 0;
     int columns = 0;
@@ -373,6 +373,7 @@ int main(int argc, char** argv)
         first50 = measure(runs, [&] { return listRun(att, listSql, 50); });
         full = measure(runs, [&] { return listRun(att, listSql, 0); });
         prefix = measure(runs, [&] { return listRun(att, searchSql, 0); });
+        prefix50 = measure(runs, [&] { return listRun(att, searchSql, 50); });
         bare = measure(runs, [&] { return listRun(att, listSql, 0, false); });
         bdFull = breakdownRun(att, listSql, true);
         bdBare = breakdownRun(att, listSql, false);
@@ -385,7 +386,7 @@ int main(int argc, char** argv)
     // ---- isql-fb, the same statements
     std::optional<Stats> isqlBase, isqlFull, isqlPrefix;
     QString isqlNote;
-    qint64 isqlFullLines = -1, isqlPrefixLines = -1;
+    qint64 isqlFullRows = -1, isqlPrefixRows = -1;
     QTemporaryDir tmp(QDir::tempPath() + QStringLiteral("/trelix-bench-XXXXXX"));
     Isql isql;
     isql.program = QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
@@ -401,8 +402,8 @@ int main(int argc, char** argv)
         const QString outFull = tmp.path() + QStringLiteral("/full.out");
         const QString outPrefix = tmp.path() + QStringLiteral("/prefix.out");
         if (isql.run(sFull, outFull) && isql.run(sPrefix, outPrefix)) {
-            isqlFullLines = recordsAffected(outFull);
-            isqlPrefixLines = recordsAffected(outPrefix);
+            isqlFullRows = recordsAffected(outFull);
+            isqlPrefixRows = recordsAffected(outPrefix);
             QFile::remove(outFull);
             QFile::remove(outPrefix);
             isqlBase = isql.measure(runs, sBase);
@@ -431,15 +432,20 @@ int main(int argc, char** argv)
              QStringLiteral("< 100 ms"),
              QString(prefix.median() < kPrefixLimit ? "PASS" : "MISS") +
                  (at100k ? QString() : QStringLiteral(" (fewer than 100,000 records)")));
+    // What the list shows after a keystroke: the first screen of matches.
+    printRow(QStringLiteral("3b layer: prefix '") + kPrefix + QStringLiteral("', first 50 rows"),
+             QString::number(prefix50.rows), fmt(prefix50.median()), fmt(prefix50.min()),
+             QStringLiteral("< 100 ms"),
+             prefix50.median() < kPrefixLimit ? QStringLiteral("PASS") : QStringLiteral("MISS"));
     printRow(QStringLiteral("  info: all rows, next() only, no asString()"), QString::number(bare.rows),
              fmt(bare.median()), fmt(bare.min()), QString(), QString());
     if (isqlPrefix) {
         const double base = isqlBase->median();
         printRow(QStringLiteral("4a isql-fb: SELECT 1 FROM RDB$DATABASE (start-up)"), QStringLiteral("1"),
                  fmt(base), fmt(isqlBase->min()), QString(), QString());
-        printRow(QStringLiteral("4b isql-fb: all rows, whole process"), QString::number(isqlFullLines),
+        printRow(QStringLiteral("4b isql-fb: all rows, whole process"), QString::number(isqlFullRows),
                  fmt(isqlFull->median()), fmt(isqlFull->min()), QString(), QString());
-        printRow(QStringLiteral("4c isql-fb: prefix, whole process"), QString::number(isqlPrefixLines),
+        printRow(QStringLiteral("4c isql-fb: prefix, whole process"), QString::number(isqlPrefixRows),
                  fmt(isqlPrefix->median()), fmt(isqlPrefix->min()), QString(), QString());
         const double netFull = isqlFull->median() - base;
         const double netPrefix = isqlPrefix->median() - base;
@@ -455,7 +461,7 @@ int main(int argc, char** argv)
             std::printf("prefix       layer / isql-fb = %.1f / %.1f = %.2f   (information only)\n",
                         prefix.median(), netPrefix, prefix.median() / netPrefix);
         std::printf("rows isql-fb reported (one unmeasured run into a file): all rows %lld, prefix %lld\n",
-                    qlonglong(isqlFullLines), qlonglong(isqlPrefixLines));
+                    qlonglong(isqlFullRows), qlonglong(isqlPrefixRows));
     } else {
         std::printf("%s\n", QByteArray(100, '-').constData());
         std::printf("full fetch   layer / isql-fb: not measured (%s)   MISS\n", qPrintable(isqlNote));
@@ -476,7 +482,6 @@ int main(int argc, char** argv)
                 bdBare.open, bdBare.firstRow, bdBare.fetchRest, bdBare.close);
     std::printf("first attachment (engine start-up), untimed in the cases: %.1f ms\n", attachMs);
     std::printf("peak memory (VmHWM): %s\n", qPrintable(peakMemory()));
-    if (g_sink == 42)
-        std::printf(" \n");
+    std::printf("characters read through asString(), all cases: %lld\n", qlonglong(g_sink));
     return 0;
 }

@@ -695,7 +695,7 @@ struct Statement::Impl {
                 if (declared == SQL_BLOB) {
                     texts[int(i)] = v.typeId() == QMetaType::QByteArray ? v.toByteArray()
                                                                         : toWin1250(v.toString());
-                    continue;
+                    continue; // an empty one is stored as NULL, see below
                 }
                 switch (v.typeId()) {
                 case QMetaType::Int:
@@ -753,7 +753,11 @@ struct Statement::Impl {
                 const QVariant& v = params.at(int(i));
                 auto* nul = reinterpret_cast<short*>(base + meta->getNullOffset(&c, i));
                 unsigned char* p = base + meta->getOffset(&c, i);
-                if (v.isNull()) {
+                // No blob for an empty text: it reads back as empty anyway,
+                // and every empty blob would cost a page look-up per row.
+                const bool emptyBlob =
+                    (meta->getType(&c, i) & ~1u) == SQL_BLOB && texts.at(int(i)).isEmpty();
+                if (v.isNull() || emptyBlob) {
                     *nul = -1;
                     continue;
                 }
