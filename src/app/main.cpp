@@ -47,6 +47,17 @@ int main(int argc, char** argv)
 
     QApplication::setApplicationName(QStringLiteral("Trelix"));
 
+    // A copy started later asks this one to come to the front: the login
+    // while it is shown, the main window afterwards.
+    QWidget* mainWindow = nullptr;
+    QObject::connect(&instance, &SingleInstance::activationRequested, [&mainWindow] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w)
+            w = mainWindow;
+        if (w)
+            przywrocOkno(w);
+    });
+
     WidgetStartupUi startupUi;
     auto dbf = std::make_unique<TFDbf>(Instalacja::fromEnvironment(), startupUi);
     FDbf = dbf.get();
@@ -63,10 +74,10 @@ int main(int argc, char** argv)
     int rc = 0;
     {
         TFormGl main;
-        QObject::connect(&instance, &SingleInstance::activationRequested, &main,
-                         &TFormGl::przywroc);
+        mainWindow = &main;
         main.show();
         rc = app.exec();
+        mainWindow = nullptr;
         updater = main.lAktualizacja;
     }
     dbf.reset();

@@ -148,4 +148,74 @@ QString selectTypyZbiornikow()
     return QStringLiteral("SELECT ID,Nazwa FROM TypZbr WHERE Act=1 ORDER BY Nazwa");
 }
 
+QString listRowQuery(int id)
+{
+    return QStringLiteral("SELECT KodZ||' '||NrPoj||' '||WRoku as NrDok,v.* FROM V_DIM v WHERE v.ID=") +
+           QString::number(id);
+}
+
+} // namespace trelix::db::sql
+
+// --- component slots and the picker
+
+namespace trelix::db::sql {
+
+namespace {
+
+QString checkedTable(const QString& table)
+{
+    if (!isIdentifier(table))
+        throw std::invalid_argument("dictionary table is not an identifier");
+    return table;
+}
+
+// " and ',<list>,' LIKE '%,'||IDP||',%'": the list travels as a quoted text.
+QString multivalveFit(const QString& list)
+{
+    return QStringLiteral("and ") + quoted(u',' + list + u',') +
+           QStringLiteral(" LIKE '%,'||IDP||',%'");
+}
+
+} // namespace
+
+QString producentList(const QString& table)
+{
+    return QStringLiteral("SELECT DISTINCT P.ID,P.Nazwa FROM ") + checkedTable(table) +
+           QStringLiteral(" T LEFT JOIN Produc P ON P.ID=T.IDPROD WHERE T.Act=1 ORDER BY 2");
+}
+
+bool isPlainNumber(const QString& text)
+{
+    static const QRegularExpression re(QStringLiteral(R"(^[0-9]+(\.[0-9]+)?$)"));
+    return re.match(text).hasMatch();
+}
+
+QString pickerQuery(const PickerFilter& f)
+{
+    QString s = QStringLiteral("SELECT * FROM ") + checkedTable(f.table) +
+                QStringLiteral(" WHERE Act=1");
+    if (f.producer > 0)
+        s += QStringLiteral(" and IDPROD=") + QString::number(f.producer);
+    if (f.allowedMultivalves)
+        s += u' ' + multivalveFit(*f.allowedMultivalves);
+    if (f.tank) {
+        if (!isPlainNumber(f.tank->diameter) || !isPlainNumber(f.tank->capacity))
+            throw std::invalid_argument("tank diameter or capacity is not a plain number");
+        s += QStringLiteral(" and Typ=") + QString::number(f.tank->type) +
+             QStringLiteral(" and D=") + f.tank->diameter + QStringLiteral(" and V=") +
+             f.tank->capacity;
+    }
+    return s + QStringLiteral(" ORDER BY Nazwa");
+}
+
+QString elementByName(const QString& table, const QString& name,
+                      const std::optional<QString>& allowedMultivalves)
+{
+    QString s = QStringLiteral("SELECT * FROM ") + checkedTable(table) +
+                QStringLiteral(" WHERE Act=1 and Nazwa=") + quoted(name);
+    if (allowedMultivalves)
+        s += u'\n' + multivalveFit(*allowedMultivalves);
+    return s;
+}
+
 } // namespace trelix::db::sql

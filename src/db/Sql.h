@@ -50,4 +50,55 @@ QString incrementNrDok(int year);
 QString selectMarki(); // SELECT ID,Marka FROM Marka ORDER BY Marka
 QString selectTypyZbiornikow();
 
+// --- one row of the documentation list
+// The list's columns (NRDOK and every column of V_DIM) for the documentation
+// with this ID: the list reads the whole current row through it on demand.
+QString listRowQuery(int id);
+
+} // namespace trelix::db::sql
+
+// --- component slots and the picker
+#include <optional>
+
+namespace trelix::db::sql {
+
+// Producers of the active components of a dictionary table:
+// "SELECT DISTINCT P.ID,P.Nazwa FROM <table> T LEFT JOIN Produc P ON
+// P.ID=T.IDPROD WHERE T.Act=1 ORDER BY 2". Throws std::invalid_argument for
+// a table name that is not an identifier.
+QString producentList(const QString& table);
+
+// True for a plain decimal number as the server reads it: digits,
+// optionally followed by a point and digits ("42", "42.5").
+bool isPlainNumber(const QString& text);
+
+// What the picker lists: the active rows of one dictionary table, narrowed.
+struct PickerFilter {
+    QString table;
+    int producer = 0; // above 0: only this producer's components (IDPROD)
+    // Multivalves that fit a tank: the tank's list of allowed multivalve
+    // kinds (WielZ, comma-separated); IDP must be one of them.
+    std::optional<QString> allowedMultivalves;
+    // Tanks of one type, diameter and capacity; diameter and capacity must
+    // be plain numbers (isPlainNumber).
+    struct Tank {
+        int type = 0;
+        QString diameter;
+        QString capacity;
+    };
+    std::optional<Tank> tank;
+};
+// "SELECT * FROM <table> WHERE Act=1" + " and IDPROD=<producer>"
+// + " and ',<list>,' LIKE '%,'||IDP||',%'" + " and Typ=.. and D=.. and V=.."
+// + " ORDER BY Nazwa". Throws std::invalid_argument for a table that is not
+// an identifier or a diameter or capacity that is not a plain number.
+QString pickerQuery(const PickerFilter& f);
+
+// The active component of a table with exactly this name (a typed name):
+// "SELECT * FROM <table> WHERE Act=1 and Nazwa='<name>'", for multivalves
+// with a second line "and ',<list>,' LIKE '%,'||IDP||',%'". Throws
+// std::invalid_argument for a table that is not an identifier.
+QString elementByName(const QString& table, const QString& name,
+                      const std::optional<QString>& allowedMultivalves = std::nullopt);
+
 } // namespace trelix::db::sql

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+class QKeyEvent;
 class QLineEdit;
 class QTableView;
 
@@ -21,6 +22,8 @@ class TFrame1;
 namespace trelix {
 
 class TFDbf;
+class DimListModel;
+class DimListDelegate;
 
 class TFrame1 : public QWidget
 {
@@ -72,10 +75,50 @@ public:
     bool lEdycja = false;
     QString cOrder;
 
+    // --- besides the interface above
+
+    // True while the list's query is open (after OpenDim, until the frame
+    // or its data module goes).
+    bool isListOpen() const;
+    // The search text of the list: EFiltr's text, upper case.
+    QString szukany() const;
+    void setSzukany(const QString& text);
+
+    // Grid events. A click on a column title orders the list by that
+    // column; typing into the grid edits the search text (Escape empties
+    // it, Backspace drops a character, other characters are appended in
+    // upper case); GDb1GetCellParams clears the search when the selected
+    // row no longer contains it.
+    void GDb1TitleBtnClick(int column);
+    bool GDb1KeyPress(QKeyEvent* event);
+    void GDb1GetCellParams();
+
+    // Consecutive failed attempts after which NrDokWRoku gives up.
+    static constexpr int kProbyNumeru = 11;
+    // Called before each attempt of NrDokWRoku's write with its number,
+    // from 1 (tests watch the retries through it).
+    std::function<void(int proba)> ProbaNumeru;
+
+    // Shows a message to the user: a message box unless replaced (tests
+    // record the text instead). `blad` marks an error.
+    std::function<void(const QString& text, bool blad)> Komunikat;
+
+    DimListModel* listModel() const;
+    DimListDelegate* listDelegate() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 public slots:
     void ibvnts1EventAlert(const QString& name);
 
 private:
+    void onCurrentRowChanged(int row);
+    void pokaz(const QString& text, bool blad);
+    // Runs a list operation from a Qt event: a database error is shown
+    // here instead of being thrown through the event loop.
+    template <typename F> void zObsluga(F&& f);
+
     struct Lista;
     std::unique_ptr<Ui::TFrame1> ui;
     std::unique_ptr<Lista> d;

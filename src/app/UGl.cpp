@@ -1,0 +1,371 @@
+#include "UGl.h"
+#include "ui_UGl.h"
+
+#include "Ikony.h"
+#include "SingleInstance.h"
+#include "UDb.h"
+#include "UserInfo.h"
+
+#include "editor/GlTrelix.h"
+
+#include <QAbstractButton>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QScreen>
+#include <QSettings>
+#include <QShowEvent>
+#include <QTableView>
+#include <QTimer>
+#include <QValidator>
+
+namespace trelix {
+
+namespace {
+
+const QString kSekcjaFRok = QStringLiteral("fg/fRok");
+const QString kSekcjaFSzer = QStringLiteral("fg/fSzer");
+const QString kSekcjaFWys = QStringLiteral("fg/fWys");
+
+// Turns every letter into upper case, typed or assigned.
+class WielkieLitery : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override
+    {
+        input = input.toUpper();
+        return Acceptable;
+    }
+};
+
+int liczba(const QSettings& s, const QString& key, int domyslna)
+{
+    bool ok = false;
+    const int v = s.value(key).toString().trimmed().toInt(&ok);
+    return ok ? v : domyslna;
+}
+
+} // namespace
+
+// ------------------------------------------------------------ plain rules
+
+StanAkcji stanAkcji(bool brakRekordow, int stat)
+{
+    StanAkcji a;
+    if (brakRekordow)
+        return a;
+    const quint8 s = static_cast<quint8>(stat);
+    a.pokazDim = true;
+    a.kplDane = true;
+    a.drkKontr = true;
+    a.drukDim = s > 1;
+    a.anuluj = s > 1 && s < 4;
+    a.kopiuj = s == 4;
+    a.sendDim = s == 1;
+    a.edtDim = s < 2;
+    return a;
+}
+
+QString tytulOkna(int wersja)
+{
+    // Up to fifteen significant digits, no trailing zeros, always a full stop.
+    return QStringLiteral("Trelix V.") + QString::number(wersja / 100.0, 'g', 15);
+}
+
+UstawieniaOkna czytajUstawieniaOkna(const QString& iniFile)
+{
+    UstawieniaOkna u;
+    const QSettings s(iniFile, QSettings::IniFormat);
+    u.fRok = liczba(s, kSekcjaFRok, 0) >= 1 ? 1 : 0;
+    const int szer = liczba(s, kSekcjaFSzer, UstawieniaOkna::kSzerokosc);
+    const int wys = liczba(s, kSekcjaFWys, UstawieniaOkna::kWysokosc);
+    u.fSzer = szer > 0 ? szer : UstawieniaOkna::kSzerokosc;
+    u.fWys = wys > 0 ? wys : UstawieniaOkna::kWysokosc;
+    return u;
+}
+
+bool zapiszUstawieniaOkna(const QString& iniFile, const UstawieniaOkna& u)
+{
+    QDir().mkpath(QFileInfo(iniFile).absolutePath());
+    QSettings s(iniFile, QSettings::IniFormat);
+    s.setValue(kSekcjaFRok, u.fRok);
+    s.setValue(kSekcjaFSzer, u.fSzer);
+    s.setValue(kSekcjaFWys, u.fWys);
+    s.sync();
+    return s.status() == QSettings::NoError;
+}
+
+// ------------------------------------------------------------ the window
+
+TFormGl::TFormGl(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::TFormGl>())
+{
+    ui->setupUi(this);
+    FormCreate();
+}
+
+TFormGl::~TFormGl()
+{
+    FormDestroy();
+}
+
+TFrame1* TFormGl::frame() const
+{
+    return ui->frm;
+}
+
+int TFormGl::rg1Index() const
+{
+    return ui->grpRg1->checkedId() == 1 ? 1 : 0;
+}
+
+void TFormGl::FormCreate()
+{
+    lAktualizacja = false;
+
+    // Pictures of the image list, by each action's index.
+    for (QAction* a : findChildren<QAction*>()) {
+        const QVariant idx = a->property("imageIndex");
+        if (idx.isValid())
+            a->setIcon(Ikony::ikona(idx.toInt()));
+    }
+    ui->grpRg1->setId(ui->rbWszystkie, 0);
+    ui->grpRg1->setId(ui->rbBiezacyRok, 1);
+    ui->EFiltr->setValidator(new WielkieLitery(ui->EFiltr));
+    // The label belongs to the search box: it is shown and hidden with it.
+    ui->EFiltr->installEventFilter(this);
+    ui->EFiltr->hide();
+    ui->lblEFiltr->hide();
+    polaczAkcje();
+
+    tmr1 = new QTimer(this);
+    tmr1->setObjectName(QStringLiteral("tmr1"));
+    tmr1->setInterval(40);
+    connect(tmr1, &QTimer::timeout, this, &TFormGl::tmr1Timer);
+    tmr1->start();
+
+    ui->frm->Inicjuj();
+    ui->frm->setListControls(ui->EFiltr, [this] { return rg1Index(); });
+    ui->frm->AfterScroll = [this] { IBQdimAfterScroll(); };
+
+    setWindowTitle(tytulOkna(kWersja));
+    cCzytnik.clear();
+
+    // Size and list filter as they were left; the click handler is bound
+    // only afterwards, so restoring the choice does not reload the list.
+    m_iniFile = FDbf ? FDbf->instalacja().iniFile() : QString();
+    const UstawieniaOkna u =
+        m_iniFile.isEmpty() ? UstawieniaOkna() : czytajUstawieniaOkna(m_iniFile);
+    ui->grpRg1->button(u.fRok)->setChecked(true);
+    m_rg1Wybor = u.fRok;
+    resize(u.fSzer, u.fWys);
+    if (const QScreen* s = screen()) {
+        QRect r = rect();
+        r.moveCenter(s->availableGeometry().center());
+        move(r.topLeft());
+    }
+    connect(ui->grpRg1, &QButtonGroup::idClicked, this, &TFormGl::rg1Click);
+}
+
+void TFormGl::polaczAkcje()
+{
+    connect(ui->actKoniec, &QAction::triggered, this, &TFormGl::actKoniecExecute);
+    connect(ui->actAktual, &QAction::triggered, this, &TFormGl::actAktualExecute);
+    connect(ui->actInfo, &QAction::triggered, this, &TFormGl::actInfoExecute);
+    // Backup and restore share one handler, as do new, edit and show: the
+    // action's tag tells them apart.
+    for (QAction* a : {ui->actKopia, ui->actOdtwDane})
+        connect(a, &QAction::triggered, this, [this, a] { actKopiaExecute(a); });
+    for (QAction* a : {ui->actNowyDim, ui->actEdtDim, ui->actPokazDim})
+        connect(a, &QAction::triggered, this, [this, a] { actNowyDimExecute(a); });
+    connect(ui->actKplDane, &QAction::triggered, this, &TFormGl::actKplDaneExecute);
+    connect(ui->actSendDim, &QAction::triggered, this, &TFormGl::actSendDimExecute);
+    connect(ui->actDrukDim, &QAction::triggered, this, &TFormGl::actDrukDimExecute);
+    connect(ui->actDrkKontr, &QAction::triggered, this, &TFormGl::actDrkKontrExecute);
+    connect(ui->actAnuluj, &QAction::triggered, this, &TFormGl::actAnulujExecute);
+    connect(ui->actKopiuj, &QAction::triggered, this, &TFormGl::actKopiujExecute);
+}
+
+void TFormGl::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // Restoring from the task bar is no new showing. The steps run once the
+    // window has been painted, as they may wait for the service.
+    if (!event->spontaneous())
+        QMetaObject::invokeMethod(this, &TFormGl::FormShow, Qt::QueuedConnection);
+}
+
+void TFormGl::FormShow()
+{
+    if (!isVisible())
+        return; // hidden again before the steps could run
+    SprawdzAktualizacje(false);
+    ui->frm->setWhere(QString());
+    ui->frm->OpenDim();
+    ui->frm->registerEvents();
+    connect(ui->EFiltr, &QLineEdit::textChanged, ui->frm, &TFrame1::EFiltrChange,
+            Qt::UniqueConnection);
+    SprawdzWiadomosci();
+}
+
+void TFormGl::SprawdzAktualizacje(bool lPytaj)
+{
+    // The update check with the central service comes with the service
+    // client; until then there is nothing to check.
+    Q_UNUSED(lPytaj);
+}
+
+void TFormGl::SprawdzWiadomosci()
+{
+    // The news request comes with the service client; until then there is
+    // nothing to ask.
+}
+
+void TFormGl::IBQdimAfterScroll()
+{
+    // While a record is being edited every action stays disabled.
+    if (ui->frm->lEdycja)
+        return;
+    const bool brak = ui->frm->isEmpty();
+    const StanAkcji s = stanAkcji(brak, brak ? 0 : ui->frm->currentStat());
+    ui->actEdtDim->setEnabled(s.edtDim);
+    ui->actPokazDim->setEnabled(s.pokazDim);
+    ui->actKplDane->setEnabled(s.kplDane);
+    ui->actSendDim->setEnabled(s.sendDim);
+    ui->actDrukDim->setEnabled(s.drukDim);
+    ui->actDrkKontr->setEnabled(s.drkKontr);
+    ui->actAnuluj->setEnabled(s.anuluj);
+    ui->actKopiuj->setEnabled(s.kopiuj);
+}
+
+void TFormGl::rg1Click(int index)
+{
+    if (index == m_rg1Wybor)
+        return; // the choice did not change
+    if (!ui->frm->showsList()) {
+        // The list is not shown while the editor is: the click is undone.
+        if (QAbstractButton* b = ui->grpRg1->button(m_rg1Wybor))
+            b->setChecked(true);
+        return;
+    }
+    m_rg1Wybor = index;
+    ui->frm->OpenDim();
+    if (QTableView* g = ui->frm->grid())
+        g->setFocus();
+}
+
+void TFormGl::tmr1Timer()
+{
+    // The scanner capture watches the pauses between keystrokes here.
+}
+
+void TFormGl::closeEvent(QCloseEvent* event)
+{
+    if (ui->frm->lEdycja) {
+        event->ignore();
+        return;
+    }
+    ui->frm->unregisterEvents();
+    event->accept();
+    QCoreApplication::exit(0);
+}
+
+void TFormGl::FormDestroy()
+{
+    if (m_iniFile.isEmpty())
+        return;
+    UstawieniaOkna u;
+    u.fRok = rg1Index();
+    const QSize rozmiar =
+        (isMaximized() || isMinimized() || isFullScreen()) && normalGeometry().isValid()
+            ? normalGeometry().size()
+            : size();
+    u.fSzer = rozmiar.width();
+    u.fWys = rozmiar.height();
+    zapiszUstawieniaOkna(m_iniFile, u);
+}
+
+void TFormGl::przywroc()
+{
+    przywrocOkno(this);
+}
+
+bool TFormGl::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui->EFiltr &&
+        (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
+        ui->lblEFiltr->setVisible(event->type() == QEvent::ShowToParent);
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ------------------------------------------------------------ actions
+
+void TFormGl::funkcjaNiedostepna()
+{
+    QMessageBox::information(this, QStringLiteral("Trelix"),
+                             QStringLiteral("Funkcja będzie dostępna w kolejnej wersji programu."));
+}
+
+void TFormGl::actKoniecExecute()
+{
+    // Ends the program at once, also while a record is being edited.
+    QCoreApplication::exit(0);
+}
+
+void TFormGl::actAktualExecute()
+{
+    funkcjaNiedostepna();
+}
+
+void TFormGl::actKopiaExecute(QAction* sender)
+{
+    Q_UNUSED(sender); // tag 0 backup, 1 restore
+    funkcjaNiedostepna();
+}
+
+void TFormGl::actInfoExecute()
+{
+    TFUserInfo dlg(this);
+    dlg.exec();
+}
+
+void TFormGl::actNowyDimExecute(QAction* sender)
+{
+    Q_UNUSED(sender); // tag 0 new, 1 edit, 2 show
+    funkcjaNiedostepna();
+}
+
+void TFormGl::actKplDaneExecute()
+{
+    funkcjaNiedostepna();
+}
+
+void TFormGl::actSendDimExecute()
+{
+    funkcjaNiedostepna();
+}
+
+void TFormGl::actDrukDimExecute()
+{
+    funkcjaNiedostepna();
+}
+
+void TFormGl::actDrkKontrExecute()
+{
+    funkcjaNiedostepna();
+}
+
+void TFormGl::actAnulujExecute()
+{
+    funkcjaNiedostepna();
+}
+
+void TFormGl::actKopiujExecute()
+{
+    funkcjaNiedostepna();
+}
+
+} // namespace trelix

@@ -1,0 +1,129 @@
+// TFormGl: the program's main window. It hosts the documentation frame
+// `frm` (record list and editor), carries the menu bar, the toolbar and the
+// actions, keeps its size and the list filter in the ini file and enables
+// the record actions from the status of the current record.
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+
+#include <memory>
+
+class QAction;
+class QTimer;
+
+namespace Ui {
+class TFormGl;
+}
+
+namespace trelix {
+
+class TFrame1;
+
+// Which record actions fit the current row of the list.
+struct StanAkcji {
+    bool edtDim = false;
+    bool pokazDim = false;
+    bool kplDane = false;
+    bool sendDim = false;
+    bool drukDim = false;
+    bool drkKontr = false;
+    bool anuluj = false;
+    bool kopiuj = false;
+    bool operator==(const StanAkcji&) const = default;
+};
+
+// Without records every record action is off. Otherwise, with the status
+// taken as a byte: details, check and control card on; print from 2 up;
+// cancel at 2 and 3; copy at 4; send at 1; edit below 2.
+StanAkcji stanAkcji(bool brakRekordow, int stat);
+
+// "Trelix V." followed by wersja / 100 as a decimal number with a full
+// stop (2402 gives "Trelix V.24.02").
+QString tytulOkna(int wersja);
+
+// The window's settings, section "fg" of Trelix.ini.
+struct UstawieniaOkna {
+    static constexpr int kSzerokosc = 1076;
+    static constexpr int kWysokosc = 705;
+    int fRok = 0; // rg1: 0 all records, 1 the current year
+    int fSzer = kSzerokosc;
+    int fWys = kWysokosc;
+    bool operator==(const UstawieniaOkna&) const = default;
+};
+
+// Reads section "fg"; missing or unreadable values give the defaults, a
+// size that is not positive gives the default size, fRok is 0 or 1.
+UstawieniaOkna czytajUstawieniaOkna(const QString& iniFile);
+// Writes fRok, fSzer and fWys; false when the file could not be written.
+bool zapiszUstawieniaOkna(const QString& iniFile, const UstawieniaOkna& u);
+
+class TFormGl : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TFormGl(QWidget* parent = nullptr);
+    ~TFormGl() override;
+
+    TFrame1* frame() const;
+    // rg1's choice: 0 "wszystkie", 1 "z bieżącego roku".
+    int rg1Index() const;
+
+    // Set by the update check when the updater has been downloaded; read
+    // by the program block after the main loop.
+    bool lAktualizacja = false;
+    // Scanner capture: the burst collected so far and the focused
+    // control's text before it.
+    QString cCzytnik;
+    QString cTmp;
+
+public slots:
+    // A later copy of the program asks this one to come to the front:
+    // restore it when minimised, show, raise and activate it.
+    void przywroc();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private slots:
+    void IBQdimAfterScroll();
+    void rg1Click(int index);
+    void tmr1Timer();
+
+    void actKoniecExecute();
+    void actAktualExecute();
+    void actKopiaExecute(QAction* sender);
+    void actInfoExecute();
+    void actNowyDimExecute(QAction* sender);
+    void actKplDaneExecute();
+    void actSendDimExecute();
+    void actDrukDimExecute();
+    void actDrkKontrExecute();
+    void actAnulujExecute();
+    void actKopiujExecute();
+
+private:
+    void FormCreate();
+    void FormShow();
+    void FormDestroy();
+
+    // The update check (lPytaj: with questions shown). Runs silently each
+    // time the window is shown, before the list is opened.
+    void SprawdzAktualizacje(bool lPytaj);
+    // Asks the central service for news for this workshop and shows them.
+    // The last step of showing the window.
+    void SprawdzWiadomosci();
+
+    // What the actions whose work is not in this version say.
+    void funkcjaNiedostepna();
+    void polaczAkcje();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    std::unique_ptr<Ui::TFormGl> ui;
+    QTimer* tmr1 = nullptr;
+    QString m_iniFile;
+    int m_rg1Wybor = 0;
+};
+
+} // namespace trelix

@@ -1,0 +1,810 @@
+// The main window and the user information form: enabling of the record
+// actions, the list filter, the remembered size, closing, the toolbar and
+// menus, and the profile shown to the user.
+#include "app/Ikony.h"
+#include "app/UDb.h"
+#include "app/UGl.h"
+#include "app/UserInfo.h"
+#include "common/TestDb.h"
+#include "db/Schema.h"
+#include "DemoDb.h"
+#include "editor/GlTrelix.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+#include <memory>
+
+using namespace trelix;
+
+namespace {
+
+class CichyUi : public StartupUi
+{
+public:
+    void komunikat(const QString&, const QString&, Ikona) override {}
+    std::optional<QString> hasloSysdba() override { return std::nullopt; }
+};
+
+const QStringList kAkcjeRekordu = {"actEdtDim",  "actPokazDim", "actKplDane", "actSendDim",
+                                   "actDrukDim", "actDrkKontr", "actAnuluj",  "actKopiuj"};
+const QStringList kAkcjeZawsze = {"actKoniec",   "actAktual", "actKopia",
+                                  "actOdtwDane", "actInfo",   "actNowyDim"};
+
+QStringList wlaczone(const StanAkcji& s)
+{
+    QStringList out;
+    const bool flagi[] = {s.edtDim,  s.pokazDim, s.kplDane, s.sendDim,
+                          s.drukDim, s.drkKontr, s.anuluj,  s.kopiuj};
+    for (int i = 0; i < kAkcjeRekordu.size(); ++i)
+        if (flagi[i])
+            out << kAkcjeRekordu.at(i);
+    return out;
+}
+
+QStringList wlaczone(const QWidget& w)
+{
+    QStringList out;
+    for (const QString& n : kAkcjeZawsze + kAkcjeRekordu)
+        if (const QAction* a = w.findChild<QAction*>(n); a && a->isEnabled())
+            out << n;
+    return out;
+}
+
+// Object names of a widget's actions, "|" for a separator.
+QStringList nazwyAkcji(const QWidget* w)
+{
+    QStringList out;
+    for (const QAction* a : w->actions())
+        out << (a->isSeparator() ? QStringLiteral("|") : a->objectName());
+    return out;
+}
+
+// Texts of a menu's entries, "-" for a separator.
+QStringList tekstyMenu(const QMenu* m)
+{
+    QStringList out;
+    for (const QAction* a : m->actions())
+        out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return out;
+}
+
+TDaneFirmy profilDemo()
+{
+    const demo::Profile& p = demo::demoProfile();
+    TDaneFirmy f;
+    f.KodZ = p.code;
+    f.FNazwa = p.name;
+    f.FMiejsc = p.town;
+    f.FUlica = p.street;
+    f.FKodP = p.postCode;
+    f.FPoczta = p.postOffice;
+    f.NIP = p.nip;
+    f.DataITS = p.itsDate;
+    f.NrITS = p.itsNumber;
+    f.DataAS = p.analyserDate;
+    for (int i = 0; i < p.users.size(); ++i)
+        f.Uzytkownik[size_t(i)] = {p.users[i].login, p.users[i].password, p.users[i].authorised};
+    for (int i = 0; i < p.fitters.size(); ++i)
+        f.Monter[size_t(i)] = {p.fitters[i].name, p.fitters[i].position};
+    return f;
+}
+
+} // namespace
+
+// Tests of the window need the demo database.
+#define WYMAGAJ_BAZY()                                                                             \
+    do {                                                                                           \
+        if (!m_brakBazy.isEmpty())                                                                 \
+            QSKIP(qPrintable(m_brakBazy));                                                         \
+    } while (0)
+
+class TstMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    // plain rules
+    void enablingByStatus_data();
+    void enablingByStatus();
+    void itsRule_data();
+    void itsRule();
+    void title_data();
+    void title();
+    void settingsRead_data();
+    void settingsRead();
+
+    // the user information form
+    void userInfoShowsProfile_data();
+    void userInfoShowsProfile();
+    void pictures();
+
+    // the window on a demo database
+    void firstStartWithoutIni();
+    void settingsSurviveRestart();
+    void actionsFollowCurrentRecord_data();
+    void actionsFollowCurrentRecord();
+    void searchBoxUpperCaseEmptiesList();
+    void yearFilterClick_data();
+    void yearFilterClick();
+    void endingTheProgram_data();
+    void endingTheProgram();
+    void shownAgainOpensListAgain();
+    void comesBackFromMinimised();
+    void toolbarAndMenus();
+    void actionAttributes_data();
+    void actionAttributes();
+
+private:
+    QString iniFile() const { return m_dbf->instalacja().iniFile(); }
+    void ustawStat(int stat);
+    // Shows the window and waits until the list has been opened; with
+    // `przewiniecia`, counts the list's after-scroll calls from then on.
+    bool pokaz(TFormGl& w, int* przewiniecia = nullptr);
+    // Switches the frame to its editor page, as editing does.
+    bool stronaEdytora(TFormGl& w, bool edycja);
+
+    test::TestDb m_db;
+    db::ConnectParams m_params;
+    QTemporaryDir m_inst;
+    CichyUi m_ui;
+    std::unique_ptr<TFDbf> m_dbf;
+    QString m_brakBazy;
+};
+
+void TstMainWindow::initTestCase()
+{
+    m_brakBazy = m_db.unavailable();
+    if (!m_brakBazy.isEmpty())
+        return;
+    m_params = m_db.paramsFor(QStringLiteral("trelix.fdb"));
+    db::ConnectParams owner = m_params;
+    if (test::serverMode()) {
+        owner.user = QStringLiteral("SYSDBA");
+        owner.password = test::sysdbaPassword();
+        try {
+            db::addUser(test::serverName(), owner.user, owner.password, db::kDbUser,
+                        db::kDbPassword);
+        } catch (const db::DbError&) {
+            // already there
+        }
+    }
+    demo::writeDatabase(owner, 3);
+
+    Instalacja inst;
+    inst.dfPath = m_inst.path() + QStringLiteral("/prog/");
+    inst.dataFolder = m_inst.path() + QStringLiteral("/data/");
+    inst.tempFolder = m_inst.path() + u'/';
+    QDir().mkpath(inst.dataFolder);
+    m_dbf = std::make_unique<TFDbf>(inst, m_ui);
+    m_dbf->IBDB1.open(TFDbf::parametry(m_params.database));
+    FDbf = m_dbf.get();
+}
+
+void TstMainWindow::init()
+{
+    if (m_dbf)
+        QFile::remove(iniFile());
+}
+
+void TstMainWindow::cleanupTestCase()
+{
+    FDbf = nullptr;
+    m_dbf.reset();
+}
+
+void TstMainWindow::ustawStat(int stat)
+{
+    db::Attachment att = test::attach(m_params);
+    att.executeImmediate(QStringLiteral("UPDATE DIM SET STAT=%1").arg(stat));
+}
+
+bool TstMainWindow::pokaz(TFormGl& w, int* przewiniecia)
+{
+    // Count the list's after-scroll calls: the first one tells that the
+    // showing steps have opened the list.
+    auto licznik = std::make_shared<int>(0);
+    auto poprzedni = w.frame()->AfterScroll;
+    w.frame()->AfterScroll = [licznik, poprzedni] {
+        ++*licznik;
+        if (poprzedni)
+            poprzedni();
+    };
+    w.show();
+    w.activateWindow();
+    if (!QTest::qWaitForWindowActive(&w) || !QTest::qWaitFor([&] { return *licznik > 0; }))
+        return false;
+    if (przewiniecia) {
+        // keep counting from here on
+        *przewiniecia = 0;
+        w.frame()->AfterScroll = [przewiniecia, poprzedni] {
+            ++*przewiniecia;
+            if (poprzedni)
+                poprzedni();
+        };
+    }
+    return true;
+}
+
+bool TstMainWindow::stronaEdytora(TFormGl& w, bool edycja)
+{
+    QWidget* ts2 = w.frame()->findChild<QWidget*>(QStringLiteral("ts2"));
+    if (!ts2)
+        return false;
+    if (auto* pg1 = w.frame()->findChild<QTabWidget*>(QStringLiteral("pg1")))
+        pg1->setCurrentWidget(ts2);
+    else if (auto* stos = qobject_cast<QStackedWidget*>(ts2->parentWidget()))
+        stos->setCurrentWidget(ts2);
+    w.frame()->lEdycja = edycja;
+    return !w.frame()->showsList();
+}
+
+// ------------------------------------------------------------ plain rules
+
+void TstMainWindow::enablingByStatus_data()
+{
+    QTest::addColumn<bool>("brak");
+    QTest::addColumn<int>("stat");
+    QTest::addColumn<QStringList>("wlaczone");
+    const QStringList zawsze = {"actPokazDim", "actKplDane", "actDrkKontr"};
+    QTest::newRow("empty list") << true << 1 << QStringList();
+    QTest::newRow("0 incomplete") << false << 0 << zawsze + QStringList{"actEdtDim"};
+    QTest::newRow("1 complete") << false << 1 << zawsze + QStringList{"actEdtDim", "actSendDim"};
+    QTest::newRow("2 sent") << false << 2 << zawsze + QStringList{"actDrukDim", "actAnuluj"};
+    QTest::newRow("3") << false << 3 << zawsze + QStringList{"actDrukDim", "actAnuluj"};
+    QTest::newRow("4 cancelled") << false << 4 << zawsze + QStringList{"actDrukDim", "actKopiuj"};
+    // the status is taken as a byte
+    QTest::newRow("257 is 1") << false << 257 << zawsze + QStringList{"actEdtDim", "actSendDim"};
+}
+
+void TstMainWindow::enablingByStatus()
+{
+    QFETCH(bool, brak);
+    QFETCH(int, stat);
+    QFETCH(QStringList, wlaczone);
+    QStringList got = ::wlaczone(stanAkcji(brak, stat));
+    got.sort();
+    wlaczone.sort();
+    QCOMPARE(got, wlaczone);
+}
+
+void TstMainWindow::itsRule_data()
+{
+    QTest::addColumn<QString>("data");
+    QTest::addColumn<QString>("nr");
+    QTest::addColumn<QString>("kodZ");
+    QTest::addColumn<bool>("pokaz");
+    const QString d = QStringLiteral("2023-05-15");
+    QTest::newRow("no date, number 12") << ""
+                                        << "12"
+                                        << "DEMO-001" << false;
+    QTest::newRow("no date, GD-00 code") << ""
+                                         << "12"
+                                         << "GD-001" << false;
+    QTest::newRow("blank date") << "          "
+                                << "12"
+                                << "DEMO-001" << false;
+    QTest::newRow("number 12") << d << "12"
+                               << "DEMO-001" << true;
+    QTest::newRow("number 0") << d << "0"
+                              << "DEMO-001" << false;
+    QTest::newRow("number 0, GD-00 code") << d << "0"
+                                          << "GD-001" << true;
+    QTest::newRow("no number") << d << ""
+                               << "DEMO-001" << false;
+    QTest::newRow("no number, GD-00 code") << d << ""
+                                           << "GD-001" << true;
+    // character by character: a longer text beginning with 0 is greater
+    QTest::newRow("number 0123") << d << "0123"
+                                 << "DEMO-001" << true;
+    QTest::newRow("padded number") << d << "  12"
+                                   << "DEMO-001" << false;
+    QTest::newRow("GD-01 code") << d << "0"
+                                << "GD-011" << false;
+    QTest::newRow("lower-case gd-00") << d << "0"
+                                      << "gd-001" << false;
+}
+
+void TstMainWindow::itsRule()
+{
+    QFETCH(QString, data);
+    QFETCH(QString, nr);
+    QFETCH(QString, kodZ);
+    QFETCH(bool, pokaz);
+    QCOMPARE(pokazITS(data, nr, kodZ), pokaz);
+}
+
+void TstMainWindow::title_data()
+{
+    QTest::addColumn<int>("wersja");
+    QTest::addColumn<QString>("tytul");
+    QTest::newRow("program") << kWersja << "Trelix V.24.02";
+    QTest::newRow("trailing zero dropped") << 2410 << "Trelix V.24.1";
+    QTest::newRow("whole") << 2500 << "Trelix V.25";
+}
+
+void TstMainWindow::title()
+{
+    QFETCH(int, wersja);
+    QFETCH(QString, tytul);
+    QCOMPARE(tytulOkna(wersja), tytul);
+}
+
+void TstMainWindow::settingsRead_data()
+{
+    QTest::addColumn<QString>("tresc");
+    QTest::addColumn<int>("fRok");
+    QTest::addColumn<int>("fSzer");
+    QTest::addColumn<int>("fWys");
+    QTest::newRow("no file") << QString() << 0 << 1076 << 705;
+    QTest::newRow("other sections only") << "[baza]\npath=x.fdb\n" << 0 << 1076 << 705;
+    QTest::newRow("stored") << "[fg]\nfRok=1\nfSzer=900\nfWys=640\n" << 1 << 900 << 640;
+    QTest::newRow("unreadable") << "[fg]\nfRok=tak\nfSzer=szeroko\nfWys=\n" << 0 << 1076 << 705;
+    QTest::newRow("no size") << "[fg]\nfRok=1\nfSzer=0\nfWys=-20\n" << 1 << 1076 << 705;
+    QTest::newRow("choice beyond the group") << "[fg]\nfRok=7\n" << 1 << 1076 << 705;
+    QTest::newRow("negative choice") << "[fg]\nfRok=-1\n" << 0 << 1076 << 705;
+}
+
+void TstMainWindow::settingsRead()
+{
+    QFETCH(QString, tresc);
+    QFETCH(int, fRok);
+    QFETCH(int, fSzer);
+    QFETCH(int, fWys);
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("Trelix.ini"));
+    if (!tresc.isNull()) {
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(tresc.toUtf8());
+    }
+    const UstawieniaOkna u = czytajUstawieniaOkna(ini);
+    QCOMPARE(u.fRok, fRok);
+    QCOMPARE(u.fSzer, fSzer);
+    QCOMPARE(u.fWys, fWys);
+}
+
+// ------------------------------------------------------------ user information
+
+void TstMainWindow::userInfoShowsProfile_data()
+{
+    QTest::addColumn<QString>("kodZ");
+    QTest::addColumn<QString>("nrITS");
+    QTest::addColumn<bool>("its");
+    QTest::newRow("numbered entry") << "DEMO-001"
+                                    << "0123" << true;
+    QTest::newRow("number 0") << "DEMO-001"
+                              << "0" << false;
+    QTest::newRow("number 0, GD-00 code") << "GD-00123"
+                                          << "0" << true;
+}
+
+void TstMainWindow::userInfoShowsProfile()
+{
+    QFETCH(QString, kodZ);
+    QFETCH(QString, nrITS);
+    QFETCH(bool, its);
+    const TDaneFirmy zapamietany = DaneFirmy;
+    auto przywroc = qScopeGuard([&] { DaneFirmy = zapamietany; });
+    DaneFirmy = profilDemo();
+    DaneFirmy.KodZ = kodZ;
+    DaneFirmy.NrITS = nrITS;
+
+    TFUserInfo dlg;
+    // left on the second tab: showing opens it on the first again
+    auto* pc1 = dlg.findChild<QTabWidget*>(QStringLiteral("pc1"));
+    QVERIFY(pc1);
+    QCOMPARE(pc1->count(), 2);
+    QCOMPARE(pc1->tabText(0), QStringLiteral("Dane ogólne"));
+    QCOMPARE(pc1->tabText(1), QStringLiteral("Monterzy"));
+    pc1->setCurrentIndex(1);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QCOMPARE(pc1->currentIndex(), 0);
+
+    QCOMPARE(dlg.windowTitle(), QStringLiteral("Informacja o użytkowniku"));
+    QCOMPARE(dlg.size(), QSize(515, 522));
+    QVERIFY(dlg.windowFlags() & Qt::WindowStaysOnTopHint);
+
+    auto pole = [&](const char* name) {
+        auto* e = dlg.findChild<QLineEdit*>(QString::fromLatin1(name));
+        return e ? e->text() : QStringLiteral("<no %1>").arg(QLatin1String(name));
+    };
+    const demo::Profile& p = demo::demoProfile();
+    QCOMPARE(pole("ZmAd"), QStringLiteral("Zakład montażu"));
+    QCOMPARE(pole("UserID"), kodZ);
+    QCOMPARE(pole("UserName"), p.name);
+    QCOMPARE(pole("AddMiasto"), p.town);
+    QCOMPARE(pole("AddUlica"), p.street);
+    QCOMPARE(pole("AddKod"), p.postCode);
+    QCOMPARE(pole("AddPoczta"), p.postOffice);
+    QCOMPARE(pole("ENIP"), p.nip);
+    QCOMPARE(pole("eDataAS"), p.analyserDate);
+    QCOMPARE(pole("EDataITS"), its ? p.itsDate : QString());
+    QCOMPARE(pole("ENumerITS"), its ? nrITS : QString());
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(pole(qPrintable(QStringLiteral("Upow%1").arg(i + 1))), p.users[i].authorised);
+    for (int i = 0; i < 8; ++i) {
+        QCOMPARE(pole(qPrintable(QStringLiteral("MT%1").arg(i + 1))), p.fitters[i].name);
+        QCOMPARE(pole(qPrintable(QStringLiteral("MT%1S").arg(i + 1))), p.fitters[i].position);
+    }
+    // the fitters' boxes are found by name in any letter case
+    QCOMPARE(poleWgNazwy(&dlg, QStringLiteral("mt3s")),
+             dlg.findChild<QLineEdit*>(QStringLiteral("MT3S")));
+    QVERIFY(!poleWgNazwy(&dlg, QStringLiteral("MT9")));
+
+    // nothing can be changed; OK is the default button and closes it
+    for (const QLineEdit* e : dlg.findChildren<QLineEdit*>())
+        QVERIFY2(e->isReadOnly(), qPrintable(e->objectName()));
+    const QStringList labels = [&] {
+        QStringList l;
+        for (const QLabel* x : dlg.findChildren<QLabel*>())
+            l << x->text();
+        for (const QGroupBox* g : dlg.findChildren<QGroupBox*>())
+            l << g->title();
+        return l;
+    }();
+    for (const char* t : {"Miejscowość", "Ulica i numer", "Kod", "Poczta", "NIP", "Dane adresowe",
+                          "Osoby upoważnione do podpisania DIM", "Data wpisu i nr na liście ITS",
+                          "LPG - silniki benzynowe", "Data ważności legalizacji analizatora spalin",
+                          "Imię i nazwisko montera", "Stanowisko"})
+        QVERIFY2(labels.contains(QString::fromUtf8(t)), t);
+    auto* ok = dlg.findChild<QPushButton*>(QStringLiteral("btnOK"));
+    QVERIFY(ok);
+    QCOMPARE(ok->text(), QStringLiteral("OK"));
+    QVERIFY(ok->isDefault());
+    QVERIFY(!ok->icon().isNull());
+    QTest::keyClick(&dlg, Qt::Key_Return);
+    QVERIFY(!dlg.isVisible());
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+}
+
+void TstMainWindow::pictures()
+{
+    for (int i = 0; i < Ikony::kLiczba; ++i) {
+        const QPixmap p = Ikony::obraz(i);
+        QVERIFY2(!p.isNull(), qPrintable(QString::number(i)));
+        QCOMPARE(p.size(), QSize(Ikony::kRozmiar, Ikony::kRozmiar));
+        // something is drawn
+        const QImage img = p.toImage();
+        int opaque = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                opaque += qAlpha(img.pixel(x, y)) > 128;
+        QVERIFY2(opaque > 40, qPrintable(QString::number(i)));
+    }
+    QVERIFY(Ikony::ikona(-1).isNull());
+    QVERIFY(Ikony::ikona(Ikony::kLiczba).isNull());
+    // 9 is a picture of its own, not the plain document under it
+    QVERIFY(Ikony::obraz(9).toImage() != Ikony::obraz(11).toImage());
+}
+
+// ------------------------------------------------------------ the window
+
+void TstMainWindow::firstStartWithoutIni()
+{
+    WYMAGAJ_BAZY();
+    QVERIFY(!QFile::exists(iniFile()));
+    {
+        TFormGl w;
+        QCOMPARE(w.windowTitle(), QStringLiteral("Trelix V.24.02"));
+        QCOMPARE(w.size(), QSize(1076, 705));
+        QCOMPARE(w.rg1Index(), 0);
+        auto* wszystkie = w.findChild<QRadioButton*>(QStringLiteral("rbWszystkie"));
+        QVERIFY(wszystkie);
+        QCOMPARE(wszystkie->text(), QStringLiteral("wszystkie"));
+        QVERIFY(wszystkie->isChecked());
+        QVERIFY(!w.lAktualizacja);
+        auto* tmr1 = w.findChild<QTimer*>(QStringLiteral("tmr1"));
+        QVERIFY(tmr1 && tmr1->isActive());
+        QCOMPARE(tmr1->interval(), 40);
+        QVERIFY(pokaz(w));
+        QVERIFY(w.close());
+    }
+    QSettings ini(iniFile(), QSettings::IniFormat);
+    QCOMPARE(ini.value(QStringLiteral("fg/fRok")).toString(), QStringLiteral("0"));
+    QCOMPARE(ini.value(QStringLiteral("fg/fSzer")).toString(), QStringLiteral("1076"));
+    QCOMPARE(ini.value(QStringLiteral("fg/fWys")).toString(), QStringLiteral("705"));
+}
+
+void TstMainWindow::settingsSurviveRestart()
+{
+    WYMAGAJ_BAZY();
+    {
+        QSettings ini(iniFile(), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("baza/RSerw"), 1);
+    }
+    {
+        TFormGl w;
+        QVERIFY(pokaz(w));
+        w.findChild<QRadioButton*>(QStringLiteral("rbBiezacyRok"))->click();
+        QCOMPARE(w.rg1Index(), 1);
+        w.resize(900, 640);
+    }
+    {
+        QSettings ini(iniFile(), QSettings::IniFormat);
+        QCOMPARE(ini.value(QStringLiteral("fg/fRok")).toInt(), 1);
+        QCOMPARE(ini.value(QStringLiteral("fg/fSzer")).toInt(), 900);
+        QCOMPARE(ini.value(QStringLiteral("fg/fWys")).toInt(), 640);
+        // the other sections stay
+        QCOMPARE(ini.value(QStringLiteral("baza/RSerw")).toInt(), 1);
+    }
+    TFormGl w;
+    QCOMPARE(w.rg1Index(), 1);
+    QVERIFY(w.findChild<QRadioButton*>(QStringLiteral("rbBiezacyRok"))->isChecked());
+    QCOMPARE(w.size(), QSize(900, 640));
+}
+
+void TstMainWindow::actionsFollowCurrentRecord_data()
+{
+    QTest::addColumn<int>("stat");
+    QTest::addColumn<QStringList>("wlaczone");
+    const QStringList zawsze =
+        kAkcjeZawsze + QStringList{"actPokazDim", "actKplDane", "actDrkKontr"};
+    QTest::newRow("0") << 0 << zawsze + QStringList{"actEdtDim"};
+    QTest::newRow("1") << 1 << zawsze + QStringList{"actEdtDim", "actSendDim"};
+    QTest::newRow("2") << 2 << zawsze + QStringList{"actDrukDim", "actAnuluj"};
+    QTest::newRow("4") << 4 << zawsze + QStringList{"actDrukDim", "actKopiuj"};
+}
+
+void TstMainWindow::actionsFollowCurrentRecord()
+{
+    WYMAGAJ_BAZY();
+    QFETCH(int, stat);
+    QFETCH(QStringList, wlaczone);
+    ustawStat(stat);
+    TFormGl w;
+    QVERIFY(pokaz(w));
+    QVERIFY(!w.frame()->isEmpty());
+    QCOMPARE(w.frame()->currentStat(), stat);
+    QStringList got = ::wlaczone(w);
+    got.sort();
+    wlaczone.sort();
+    QCOMPARE(got, wlaczone);
+}
+
+void TstMainWindow::searchBoxUpperCaseEmptiesList()
+{
+    WYMAGAJ_BAZY();
+    ustawStat(1);
+    TFormGl w;
+    QVERIFY(pokaz(w));
+    auto* e = w.findChild<QLineEdit*>(QStringLiteral("EFiltr"));
+    auto* l = w.findChild<QLabel*>(QStringLiteral("lblEFiltr"));
+    QVERIFY(e && l);
+    QCOMPARE(l->text(), QStringLiteral("Znajdź:"));
+    QVERIFY(e->isHidden());
+    QVERIFY(l->isHidden());
+
+    // typed letters become capitals; no surname begins with them, so the
+    // list empties and every record action goes off
+    QTest::keyClicks(e, QStringLiteral("qx"));
+    QCOMPARE(e->text(), QStringLiteral("QX"));
+    e->insert(QStringLiteral("ż"));
+    QCOMPARE(e->text(), QStringLiteral("QXŻ"));
+    QVERIFY(w.frame()->isEmpty());
+    QCOMPARE(::wlaczone(w), kAkcjeZawsze);
+    QVERIFY(!e->isHidden());
+    QVERIFY(!l->isHidden());
+
+    // emptied again: the records are back, and the box and its label hide
+    e->clear();
+    QVERIFY(!w.frame()->isEmpty());
+    QVERIFY(::wlaczone(w).contains(QStringLiteral("actSendDim")));
+    QVERIFY(e->isHidden());
+    QVERIFY(l->isHidden());
+}
+
+void TstMainWindow::yearFilterClick_data()
+{
+    QTest::addColumn<bool>("edytor");
+    QTest::addColumn<int>("wybor");
+    QTest::addColumn<bool>("przeladowana");
+    QTest::newRow("list shown") << false << 1 << true;
+    QTest::newRow("editor shown") << true << 0 << false;
+}
+
+void TstMainWindow::yearFilterClick()
+{
+    WYMAGAJ_BAZY();
+    QFETCH(bool, edytor);
+    QFETCH(int, wybor);
+    QFETCH(bool, przeladowana);
+    int przewiniecia = 0; // outlives the window that counts into it
+    TFormGl w;
+    QVERIFY(pokaz(w, &przewiniecia));
+    auto* rg1 = w.findChild<QGroupBox*>(QStringLiteral("rg1"));
+    QVERIFY(rg1);
+    QCOMPARE(rg1->title(), QStringLiteral(" pokaż dokumentacje "));
+    auto* rok = w.findChild<QRadioButton*>(QStringLiteral("rbBiezacyRok"));
+    QVERIFY(rok);
+    QCOMPARE(rok->text(), QStringLiteral("z bieżącego roku"));
+    if (edytor)
+        QVERIFY(stronaEdytora(w, true));
+
+    QTest::mouseClick(rok, Qt::LeftButton);
+    QCOMPARE(w.rg1Index(), wybor);
+    QCOMPARE(rok->isChecked(), wybor == 1);
+    QCOMPARE(przewiniecia > 0, przeladowana);
+    // the reloaded list gets the focus
+    if (!edytor)
+        QVERIFY(w.frame()->grid() && w.frame()->grid()->hasFocus());
+    w.frame()->lEdycja = false;
+}
+
+void TstMainWindow::endingTheProgram_data()
+{
+    QTest::addColumn<bool>("koniec"); // "Koniec programu", or closing the window
+    QTest::addColumn<bool>("edycja");
+    QTest::addColumn<bool>("konczy");
+    QTest::newRow("Koniec programu") << true << false << true;
+    QTest::newRow("Koniec programu while editing") << true << true << true;
+    QTest::newRow("closing") << false << false << true;
+    QTest::newRow("closing while editing") << false << true << false;
+}
+
+void TstMainWindow::endingTheProgram()
+{
+    WYMAGAJ_BAZY();
+    QFETCH(bool, koniec);
+    QFETCH(bool, edycja);
+    QFETCH(bool, konczy);
+    TFormGl w;
+    QVERIFY(pokaz(w));
+    if (edycja)
+        QVERIFY(stronaEdytora(w, true));
+
+    // The program's main loop ends with 0 when told to terminate; 99 means
+    // it was still running half a second later.
+    QObject straz;
+    QTimer::singleShot(0, &w, [&] {
+        if (koniec)
+            w.findChild<QAction*>(QStringLiteral("actKoniec"))->trigger();
+        else
+            w.close();
+    });
+    QTimer::singleShot(500, &straz, [] { QCoreApplication::exit(99); });
+    QCOMPARE(QApplication::exec() == 0, konczy);
+    if (!koniec)
+        QCOMPARE(w.isVisible(), !konczy);
+    w.frame()->lEdycja = false;
+}
+
+void TstMainWindow::shownAgainOpensListAgain()
+{
+    WYMAGAJ_BAZY();
+    ustawStat(2);
+    TFormGl w;
+    QVERIFY(pokaz(w));
+    // hidden while a backup runs, deaf to the change event; meanwhile the
+    // records changed
+    w.hide();
+    w.frame()->unregisterEvents();
+    ustawStat(1);
+    QVERIFY(pokaz(w));
+    QCOMPARE(w.frame()->currentStat(), 1);
+    QVERIFY(w.findChild<QAction*>(QStringLiteral("actSendDim"))->isEnabled());
+}
+
+void TstMainWindow::comesBackFromMinimised()
+{
+    WYMAGAJ_BAZY();
+    TFormGl w;
+    QVERIFY(pokaz(w));
+    w.showMinimized();
+    QTRY_VERIFY(w.isMinimized());
+    w.przywroc();
+    QTRY_VERIFY(!w.isMinimized());
+    QVERIFY(w.isVisible());
+}
+
+void TstMainWindow::toolbarAndMenus()
+{
+    WYMAGAJ_BAZY();
+    TFormGl w;
+    auto* tb = w.findChild<QToolBar*>(QStringLiteral("acttb1"));
+    QVERIFY(tb);
+    QCOMPARE(tb->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    QCOMPARE(nazwyAkcji(tb),
+             (QStringList{"actKoniec", "|", "actPokazDim", "actNowyDim", "actEdtDim", "|",
+                          "actKplDane", "|", "actSendDim", "actDrukDim", "|", "actInfo"}));
+    for (const QAction* a : tb->actions())
+        QVERIFY2(a->isSeparator() || !a->icon().isNull(), qPrintable(a->objectName()));
+
+    auto* mb = w.findChild<QMenuBar*>(QStringLiteral("actMB1"));
+    QVERIFY(mb);
+    QCOMPARE(w.menuBar(), mb);
+    QStringList tytuly;
+    for (const QAction* a : mb->actions())
+        tytuly << a->text();
+    QCOMPARE(tytuly, (QStringList{"&Program", "&Dokumentacja"}));
+    const QList<QAction*> menu = mb->actions();
+    QCOMPARE(nazwyAkcji(menu[0]->menu()),
+             (QStringList{"actAktual", "|", "actKopia", "actOdtwDane", "|", "actKoniec"}));
+    QCOMPARE(tekstyMenu(menu[0]->menu()),
+             (QStringList{"&Sprawdź aktualizację", "-", "K&opia bazy danych",
+                          "O&dtwarzanie danych z kopii", "-", "&Koniec programu"}));
+    QCOMPARE(nazwyAkcji(menu[1]->menu()),
+             (QStringList{"actNowyDim", "actEdtDim", "actPokazDim", "actKplDane", "actSendDim",
+                          "actDrukDim", "actDrkKontr", "|", "actAnuluj", "actKopiuj"}));
+    QCOMPARE(tekstyMenu(menu[1]->menu()),
+             (QStringList{"&Nowa dokumentacja", "&Edycja dokumentacji", "&Pokaż szczegóły",
+                          "&Sprawdź poprawność danych", "&Wyślij dokumentację", "W&ydrukuj DIM",
+                          "&Drukuj kartę kontroli", "-", "&Anuluj dokumentację",
+                          "&Kopiuj do nowej dokumentacji"}));
+}
+
+void TstMainWindow::actionAttributes_data()
+{
+    QTest::addColumn<QString>("nazwa");
+    QTest::addColumn<QString>("kategoria");
+    QTest::addColumn<QString>("podpowiedz");
+    QTest::addColumn<int>("obraz"); // -1: none
+    QTest::addColumn<int>("tag");   // -1: none
+    const QString p = QStringLiteral("Program"), d = QStringLiteral("Dokumentacja");
+    QTest::newRow("actKoniec") << "actKoniec" << p << "Zakończ program" << 0 << -1;
+    QTest::newRow("actAktual") << "actAktual" << p << "" << -1 << -1;
+    QTest::newRow("actKopia") << "actKopia" << p << "" << 14 << 0;
+    QTest::newRow("actOdtwDane") << "actOdtwDane" << p << "" << 15 << 1;
+    QTest::newRow("actInfo") << "actInfo" << p << "" << 16 << -1;
+    QTest::newRow("actNowyDim") << "actNowyDim" << d << "Utwórz nową dokumentację" << 1 << 0;
+    QTest::newRow("actEdtDim") << "actEdtDim" << d << "Zmień dokumentację" << 2 << 1;
+    QTest::newRow("actPokazDim") << "actPokazDim" << d << "pokaż szczegóły" << 5 << 2;
+    QTest::newRow("actKplDane") << "actKplDane" << d << "sprawdź poprawność danych" << 9 << -1;
+    QTest::newRow("actSendDim") << "actSendDim" << d << "wyślij dokumentację do wydruku" << 7 << -1;
+    QTest::newRow("actDrukDim") << "actDrukDim" << d << "wydrukuj DIM" << 8 << -1;
+    QTest::newRow("actDrkKontr") << "actDrkKontr" << d << "" << -1 << -1;
+    QTest::newRow("actAnuluj") << "actAnuluj" << d << "" << 12 << -1;
+    QTest::newRow("actKopiuj") << "actKopiuj" << d << "" << 13 << -1;
+}
+
+void TstMainWindow::actionAttributes()
+{
+    WYMAGAJ_BAZY();
+    QFETCH(QString, nazwa);
+    QFETCH(QString, kategoria);
+    QFETCH(QString, podpowiedz);
+    QFETCH(int, obraz);
+    QFETCH(int, tag);
+    TFormGl w;
+    auto* a = w.findChild<QAction*>(nazwa);
+    QVERIFY(a);
+    QCOMPARE(a->property("category").toString(), kategoria);
+    if (!podpowiedz.isEmpty()) {
+        QCOMPARE(a->toolTip(), podpowiedz);
+        QCOMPARE(a->statusTip(), podpowiedz);
+    }
+    QCOMPARE(a->icon().isNull(), obraz < 0);
+    if (obraz >= 0) {
+        QCOMPARE(a->property("imageIndex").toInt(), obraz);
+        QCOMPARE(a->icon().pixmap(24).toImage(), Ikony::obraz(obraz).toImage());
+    }
+    QCOMPARE(a->property("tag").isValid(), tag >= 0);
+    if (tag >= 0)
+        QCOMPARE(a->property("tag").toInt(), tag);
+}
+
+QTEST_MAIN(TstMainWindow)
+#include "tst_mainwindow.moc"
