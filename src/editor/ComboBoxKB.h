@@ -1,0 +1,38 @@
+// TComboBoxKB: a combo box with a keyboard read-only mode. While read-only,
+// no key changes it or opens its list, except that Enter still reaches the
+// window (its default button); the mouse is not restricted. The editor
+// switches it with the edit mode of a record.
+//
+// Usable in Designer by promotion from QComboBox (class trelix::TComboBoxKB,
+// header editor/ComboBoxKB.h), property readOnly.
+#pragma once
+
+#include <QComboBox>
+
+namespace trelix
+{
+
+class TComboBoxKB : public QComboBox
+{
+    Q_OBJECT
+    Q_PROPERTY(bool readOnly READ isReadOnly WRITE setReadOnly)
+
+public:
+    explicit TComboBoxKB(QWidget* parent = nullptr);
+
+    bool isReadOnly() const { return m_readOnly; }
+    // Also makes the edit part of an editable box read-only, so that
+    // nothing can be pasted or dropped into it either.
+    void setReadOnly(bool on);
+
+protected:
+    bool event(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void syncLineEdit();
+
+    bool m_readOnly = false;
+};
+
+} // namespace trelix
