@@ -157,18 +157,22 @@ Attachment::~Attachment()
 Attachment::Attachment(Attachment&&) noexcept = default;
 Attachment& Attachment::operator=(Attachment&&) noexcept = default;
 
-void Attachment::open(const ConnectParams& params)
+namespace {
+
+// Attaches to or creates the database with the parameter block of params.
+template <typename Call>
+IAttachment* connect(Attachment::Impl& d, const ConnectParams& params, bool forCreate,
+                     int pageSize, Call call)
 {
-    close();
-    d->params = params;
+    d.params = params;
     Ctx c;
     IXpbBuilder* b = nullptr;
     try {
-        b = d->dpb(c, false, 0);
+        b = d.dpb(c, forCreate, pageSize);
         const QByteArray path = params.database.toLocal8Bit();
-        d->att = provider()->attachDatabase(&c, path.constData(), b->getBufferLength(&c),
-                                            b->getBuffer(&c));
+        IAttachment* att = call(c, path.constData(), b->getBufferLength(&c), b->getBuffer(&c));
         b->dispose();
+        return att;
     } catch (const FbException& e) {
         if (b)
             b->dispose();
@@ -176,23 +180,24 @@ void Attachment::open(const ConnectParams& params)
     }
 }
 
+} // namespace
+
+void Attachment::open(const ConnectParams& params)
+{
+    close();
+    d->att = connect(*d, params, false, 0,
+                     [](Ctx& c, const char* path, unsigned len, const unsigned char* dpb) {
+                         return provider()->attachDatabase(&c, path, len, dpb);
+                     });
+}
+
 void Attachment::create(const ConnectParams& params, int pageSize)
 {
     close();
-    d->params = params;
-    Ctx c;
-    IXpbBuilder* b = nullptr;
-    try {
-        b = d->dpb(c, true, pageSize);
-        const QByteArray path = params.database.toLocal8Bit();
-        d->att = provider()->createDatabase(&c, path.constData(), b->getBufferLength(&c),
-                                            b->getBuffer(&c));
-        b->dispose();
-    } catch (const FbException& e) {
-        if (b)
-            b->dispose();
-        fail(e);
-    }
+    d->att = connect(*d, params, true, pageSize,
+                     [](Ctx& c, const char* path, unsigned len, const unsigned char* dpb) {
+                         return provider()->createDatabase(&c, path, len, dpb);
+                     });
 }
 
 void Attachment::close()
