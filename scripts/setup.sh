@@ -15,7 +15,7 @@ packages=(
   # and the server binary used by the test server (tools/fbserver.sh)
   firebird3.0-server-core firebird3.0-utils firebird3.0-server
   # tests and printing checks
-  xvfb poppler-utils fonts-dejavu-core zip unzip
+  xvfb poppler-utils fonts-dejavu-core fonts-dejavu-extra zip unzip
 )
 
 # Second character of db:Status-Abbrev is the current state; 'i' = installed.

@@ -6,6 +6,7 @@
 #include "UDb.h"
 #include "UserInfo.h"
 
+#include "editor/EdytorDim.h"
 #include "editor/GlTrelix.h"
 
 #include <QAbstractButton>
@@ -148,6 +149,9 @@ void TFormGl::FormCreate()
     tmr1->start();
 
     ui->frm->Inicjuj();
+    ui->frm->setGlify(Ikony::ikona(3), Ikony::ikona(4));
+    // While a record is being edited nothing else can be started.
+    connect(ui->frm, &TFrame1::trybEdycji, this, &TFormGl::PrzelAkcje);
     ui->frm->setListControls(ui->EFiltr, [this] { return rg1Index(); });
     ui->frm->AfterScroll = [this] { IBQdimAfterScroll(); };
 
@@ -334,8 +338,35 @@ void TFormGl::actInfoExecute()
 
 void TFormGl::actNowyDimExecute(QAction* sender)
 {
-    Q_UNUSED(sender); // tag 0 new, 1 edit, 2 show
-    funkcjaNiedostepna();
+    // Tag 0 new, 1 edit, 2 show (or back to the list).
+    const int tag = sender->property("tag").toInt();
+    const bool wstecz =
+        tag == 2 && ui->actPokazDim->property("imageIndex").toInt() == edytor::wygladPokaz(true).obraz;
+    if (tag == 2)
+        ustawPokaz(!wstecz);
+    try {
+        ui->frm->wejdz(tag, wstecz);
+    } catch (const db::DbError& e) {
+        QMessageBox::critical(this, QStringLiteral("Trelix"), e.message());
+    }
+}
+
+void TFormGl::ustawPokaz(bool wstecz)
+{
+    const edytor::WygladPokaz w = edytor::wygladPokaz(wstecz);
+    ui->actPokazDim->setText(w.tekst);
+    ui->actPokazDim->setToolTip(w.tekst);
+    ui->actPokazDim->setProperty("imageIndex", w.obraz);
+    ui->actPokazDim->setIcon(Ikony::ikona(w.obraz));
+}
+
+void TFormGl::PrzelAkcje(bool lEdycja)
+{
+    for (QAction* a : findChildren<QAction*>(Qt::FindDirectChildrenOnly))
+        if (a->objectName().startsWith(QLatin1String("act")))
+            a->setEnabled(!lEdycja);
+    if (!lEdycja)
+        IBQdimAfterScroll();
 }
 
 void TFormGl::actKplDaneExecute()

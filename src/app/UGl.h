@@ -96,6 +96,11 @@ private slots:
     void actKopiaExecute(QAction* sender);
     void actInfoExecute();
     void actNowyDimExecute(QAction* sender);
+    // The show action's caption, hint and picture: back-to-list state
+    // (wstecz) or details state.
+    void ustawPokaz(bool wstecz);
+    // Every action off while editing; back on, then enabled by status.
+    void PrzelAkcje(bool lEdycja);
     void actKplDaneExecute();
     void actSendDimExecute();
     void actDrukDimExecute();

@@ -219,3 +219,42 @@ QString elementByName(const QString& table, const QString& name,
 }
 
 } // namespace trelix::db::sql
+
+// --- the tank rules of the editor
+namespace trelix::db::sql {
+
+namespace {
+
+const QString& plainNumber(const QString& text, const char* what)
+{
+    if (!isPlainNumber(text))
+        throw std::invalid_argument(what);
+    return text;
+}
+
+} // namespace
+
+QString tankDiameters(int type)
+{
+    return QStringLiteral("SELECT DISTINCT D FROM Zbiorniki WHERE Typ=") + QString::number(type) +
+           QStringLiteral(" and Act=1 ORDER BY 1");
+}
+
+QString tankCapacities(int type, const QString& diameter)
+{
+    return QStringLiteral("SELECT DISTINCT V FROM Zbiorniki WHERE Typ=") + QString::number(type) +
+           QStringLiteral(" and D=") + plainNumber(diameter, "tank diameter is not a plain number") +
+           QStringLiteral(" and Act=1 ORDER BY 1");
+}
+
+QString tanksOf(int type, const QString& diameter, const QString& capacity)
+{
+    return QStringLiteral("SELECT DISTINCT ID,Nazwa,WielZ FROM Zbiorniki WHERE  Typ=") +
+           QString::number(type) + QStringLiteral(" and D=") +
+           plainNumber(diameter, "tank diameter is not a plain number") +
+           QStringLiteral(" and V=") +
+           plainNumber(capacity, "tank capacity is not a plain number") +
+           QStringLiteral(" and Act=1 ORDER BY 1");
+}
+
+} // namespace trelix::db::sql

@@ -102,3 +102,20 @@ QString elementByName(const QString& table, const QString& name,
                       const std::optional<QString>& allowedMultivalves = std::nullopt);
 
 } // namespace trelix::db::sql
+
+// --- the tank rules of the editor: type -> diameter -> capacity -> tank
+namespace trelix::db::sql {
+
+// "SELECT DISTINCT D FROM Zbiorniki WHERE Typ=<type> and Act=1 ORDER BY 1"
+QString tankDiameters(int type);
+// "SELECT DISTINCT V FROM Zbiorniki WHERE Typ=<type> and D=<diameter> and
+// Act=1 ORDER BY 1". Throws std::invalid_argument for a diameter that is
+// not a plain number (isPlainNumber).
+QString tankCapacities(int type, const QString& diameter);
+// "SELECT DISTINCT ID,Nazwa,WielZ FROM Zbiorniki WHERE  Typ=<type> and
+// D=<diameter> and V=<capacity> and Act=1 ORDER BY 1". Throws
+// std::invalid_argument for a diameter or capacity that is not a plain
+// number (a capacity with a decimal comma must be converted first).
+QString tanksOf(int type, const QString& diameter, const QString& capacity);
+
+} // namespace trelix::db::sql

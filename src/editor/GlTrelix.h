@@ -4,13 +4,17 @@
 // event.
 #pragma once
 
+#include "TaProd.h"
+
 #include <QString>
 #include <QVariant>
+#include <QVector>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 
+class QIcon;
 class QKeyEvent;
 class QLineEdit;
 class QTableView;
@@ -24,6 +28,8 @@ namespace trelix {
 class TFDbf;
 class DimListModel;
 class DimListDelegate;
+class ElemInst;
+class ReguleEdytora;
 
 class TFrame1 : public QWidget
 {
@@ -106,6 +112,52 @@ public:
     DimListModel* listModel() const;
     DimListDelegate* listDelegate() const;
 
+    // ------------------------------------------------ the editor page (ts2)
+
+    // The editor holds a new documentation that has no row yet.
+    bool lNowy = false;
+    // The editor was entered from the list page: leaving it returns there.
+    bool lTblStart = false;
+    // Makes (EMarka) and tank types (EZbTyp1, EZbTyp2); Ind is the item.
+    QVector<TaProd> aMarki;
+    QVector<TaProd> aTypZbr;
+
+    // Mode entry of the actions new (tag 0), edit (1) and show (2).
+    // `wstecz`: the show action is in its back-to-list state, so tag 2
+    // only shows the list again. Returns false in that case, true when the
+    // editor page is shown. Database errors are thrown.
+    bool wejdz(int tag, bool wstecz);
+    // Loads the current row of the list, or blank defaults for a new
+    // documentation, then switches the controls (PrzelKontrol). Database
+    // errors are thrown.
+    void Edycja();
+    // Read-only or editable according to lEdycja; emits trybEdycji.
+    void PrzelKontrol();
+    // "Zapisz": the save of the record is not part of this version yet.
+    void btnZapiszClick();
+    // "Anuluj": ends editing and goes back where the editor was entered
+    // from (the list, or the record shown read-only). Database errors are
+    // thrown.
+    void btnAnulujClick();
+    // The status refresh after leaving the editor (completeness check of
+    // the current row and STAT kept in step with it); run by
+    // btnAnulujClick once the editor is read-only again. Not set yet.
+    std::function<void()> StatusPoEdycji;
+
+    // Glyphs of "Zapisz" and "Anuluj" (the main window's image list).
+    void setGlify(const QIcon& zapisz, const QIcon& anuluj);
+
+    bool showsEditor() const;
+    // The editor page, its component slots and its field rules.
+    QWidget* edytor() const;
+    ElemInst& elem() const;
+    ReguleEdytora& reguly() const;
+
+signals:
+    // The editor switched between editing (true) and showing (false): the
+    // main window disables every action while editing.
+    void trybEdycji(bool lEdycja);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -114,6 +166,11 @@ public slots:
 
 private:
     void onCurrentRowChanged(int row);
+    void InicjujEdytor();
+    void zerujEdytor();
+    void wczytajWiersz();
+    void wczytajZbiornik(int n);
+
     void pokaz(const QString& text, bool blad);
     // Runs a list operation from a Qt event: a database error is shown
     // here instead of being thrown through the event loop.
@@ -124,6 +181,8 @@ private:
     std::unique_ptr<Lista> d;
     TFDbf* m_dbf = nullptr;
     QString cWhere;
+    ElemInst* m_elem = nullptr; // child of the frame
+    std::unique_ptr<ReguleEdytora> m_reguly;
 };
 
 } // namespace trelix

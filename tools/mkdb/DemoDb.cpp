@@ -284,7 +284,7 @@ void addRecords(db::Attachment& att, int count, unsigned seed,
         proc.set("NILCYL", cyl);
         proc.set("NILZAW", cyl * (rng.chance(70) ? 4 : 2));
         proc.set("NRUZ", year < 1996 ? rng.in(0, 1) : rng.in(1, 3));
-        proc.set("NDATAPR", year < 1995 ? 0 : (year < 2004 ? 1 : 2));
+        proc.set("NDATAPR", year < 1995 ? 0 : (year < 2004 ? 1 : 2)); // as `period` below
         proc.set("NSTANL", rng.in(20, 380) * 1000 + rng.in(0, 999));
         proc.set("CKODZ", prof.code);
         proc.set("CPRZYG", rng.pick(prof.users).authorised);
@@ -326,11 +326,15 @@ void addRecords(db::Attachment& att, int count, unsigned seed,
         for (const auto& s : slots_)
             proc.set(QString::fromLatin1(s.param),
                      incomplete && rng.chance(30) ? 0 : rng.pick(dict[QString::fromLatin1(s.table)]));
+        // Only what the registration period measures: before 07-1995 CO at
+        // idle alone, after 04-2004 no HC; -1 marks what does not apply.
+        const int period = year < 1995 ? 0 : (year < 2004 ? 1 : 2);
+        auto measured = [&](bool applies, const QVariant& v) { return applies ? v : QVariant(-1); };
         proc.set("NCOJ", rng.in(1, 30) / 100.0);
-        proc.set("NHCJ", rng.in(5, 120));
-        proc.set("NCOW", rng.in(1, 25) / 100.0);
-        proc.set("NHCW", rng.in(5, 100));
-        proc.set("NLAMBDA", rng.in(97, 103) / 100.0);
+        proc.set("NHCJ", measured(period == 1, rng.in(5, 120)));
+        proc.set("NCOW", measured(period > 0, rng.in(1, 25) / 100.0));
+        proc.set("NHCW", measured(period == 1, rng.in(5, 100)));
+        proc.set("NLAMBDA", measured(period > 0, rng.in(97, 103) / 100.0));
         proc.set("CVER", ver);
         proc.set("BUWAGI1", rng.chance(20) ? QStringLiteral("Zbiornik w miejscu koła zapasowego.")
                                            : QString());
@@ -342,12 +346,11 @@ void addRecords(db::Attachment& att, int count, unsigned seed,
         proc.set("COSMONT", f.name);
         proc.set("COSMONTSTAN", f.position);
         proc.set("NGENER", rng.in(1, 3));
-        const bool oldCar = year < 2002;
-        proc.set("COJB", oldCar ? -1.0 : rng.in(1, 30) / 100.0);
-        proc.set("COPB", oldCar ? -1.0 : rng.in(1, 25) / 100.0);
-        proc.set("HCJB", oldCar ? -1 : rng.in(5, 120));
-        proc.set("HCPB", oldCar ? -1 : rng.in(5, 100));
-        proc.set("LPB", oldCar ? -1.0 : rng.in(97, 103) / 100.0);
+        proc.set("COJB", rng.in(1, 30) / 100.0);
+        proc.set("COPB", measured(period > 0, rng.in(1, 25) / 100.0));
+        proc.set("HCJB", measured(period == 1, rng.in(5, 120)));
+        proc.set("HCPB", measured(period == 1, rng.in(5, 100)));
+        proc.set("LPB", measured(period > 0, rng.in(97, 103) / 100.0));
         proc.set("KONTROLAPDMI", 1);
         proc.set("KONTROLAPDMIW", 1);
         const bool errors = rng.chance(10);
