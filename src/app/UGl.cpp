@@ -8,6 +8,7 @@
 
 #include "editor/EdytorDim.h"
 #include "editor/GlTrelix.h"
+#include "editor/Walidacja.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>
@@ -371,7 +372,19 @@ void TFormGl::PrzelAkcje(bool lEdycja)
 
 void TFormGl::actKplDaneExecute()
 {
-    funkcjaNiedostepna();
+    // The report breaks its lines with a bare carriage return; the message
+    // box needs line feeds to show them.
+    QString raport;
+    try {
+        raport = KplDane([this](const QString& kolumna) { return ui->frm->currentField(kolumna); });
+    } catch (const db::DbError& e) {
+        QMessageBox::critical(this, QStringLiteral("Trelix"), e.message());
+        return;
+    }
+    const QString tekst = raport.isEmpty() ? QStringLiteral("Dane w dokumentacji poprawne")
+                                           : raport.replace(QChar(13), QChar(10));
+    QMessageBox okno(QMessageBox::NoIcon, QStringLiteral("Trelix"), tekst, QMessageBox::Ok, this);
+    okno.exec();
 }
 
 void TFormGl::actSendDimExecute()
@@ -396,7 +409,11 @@ void TFormGl::actAnulujExecute()
 
 void TFormGl::actKopiujExecute()
 {
-    funkcjaNiedostepna();
+    // The edit action loads the documentation with everything in it; it
+    // is then saved as a new one.
+    actNowyDimExecute(ui->actEdtDim);
+    if (ui->frm->lEdycja && !ui->frm->lNowy)
+        ui->frm->NowyZKopii();
 }
 
 } // namespace trelix

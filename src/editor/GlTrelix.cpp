@@ -12,6 +12,8 @@
 #include "RadioGroup.h"
 #include "ReguleEdytora.h"
 #include "SlotEdit.h"
+#include "Walidacja.h"
+#include "ZapisDim.h"
 
 #include "app/UDb.h"
 #include "db/Numbering.h"
@@ -669,6 +671,8 @@ void TFrame1::InicjujEdytor()
         ui->ts2, *m_elem, [this]() -> const QVector<TaProd>& { return aTypZbr; }, this);
     m_reguly->podlacz();
 
+    StatusPoEdycji = [this] { StatusWgKompletnosci(); };
+
     // The page starts as it is shown outside editing.
     const bool edycja = lEdycja;
     lEdycja = false;
@@ -968,9 +972,204 @@ void TFrame1::PrzelKontrol()
     emit trybEdycji(lEdycja);
 }
 
+zapis::DaneDim TFrame1::daneZapisu() const
+{
+    zapis::DaneDim d;
+    d.id = lNowy ? 0 : currentId();
+    d.nazwisko = ui->ENazwisko->text();
+    d.imie = ui->EImie->text();
+    d.miasto = ui->EMiasto->text();
+    d.kodP = ui->EKodP->text();
+    d.ulica = ui->EUlica->text();
+    d.tel = ui->ETel->text();
+    d.kom = ui->ETelKom->text();
+    d.mail = ui->EMail->text();
+    d.nip = ui->ENip->text();
+    d.przetwDan = ui->rgPrzetwDan->itemIndex();
+    d.nrRej = ui->ENrRej->text();
+    d.model = ui->EModel->text();
+    d.vin = ui->EVin->text();
+    d.przeszkol = ui->EPrzeszkol->text();
+    // No make chosen: none (0).
+    const int marka = ui->EMarka->currentIndex();
+    d.idMarka = marka >= 0 && marka < aMarki.size() ? aMarki.at(marka).ID : 0;
+    d.kat = ui->EKat->currentIndex() >= 0 ? ui->EKat->currentText() : QString();
+    d.rokP = ui->ERokP->text();
+    d.pojemn = ui->EPojemn->text();
+    d.ilZaw = ui->EIlZaw->text();
+    d.ilCyl = ui->EIlCyl->text();
+    d.stanL = ui->EStanL->text();
+    d.ruz = ui->ERUZ->currentIndex();
+    d.gener = ui->EGener->currentIndex();
+    d.dataPR = ui->rgDataPR->itemIndex();
+
+    for (int i = 0; i < kLiczbaSlotow; ++i)
+        d.slot[size_t(i)] = m_elem->aElemInst[size_t(i)].ID;
+    d.slot[size_t(sECU2)] = 0;
+    d.nrZbr = ui->EZbNr1->text();
+    d.nrProtZbr = ui->ENrProtZB1->text();
+    d.nrZbr2 = ui->EZbNr2->text();
+    d.nrProtZbr2 = ui->ENrProtZB2->text();
+
+    // An emptied box counts as 0; any other text that is no number stops
+    // the save.
+    auto pomiar = [](const TFnpNumericEdit* e, const char* pole) {
+        if (e->text().trimmed().isEmpty())
+            return 0.0;
+        try {
+            return e->value();
+        } catch (const NumericConversionError&) {
+            throw std::invalid_argument(
+                QStringLiteral("Pole „%1” nie zawiera poprawnej liczby.")
+                    .arg(QString::fromUtf8(pole))
+                    .toStdString());
+        }
+    };
+    d.coJ = pomiar(ui->ECOJal, "CO bieg jałowy (LPG)");
+    d.hcJ = pomiar(ui->EHCJal, "HC bieg jałowy (LPG)");
+    d.coW = pomiar(ui->ECOPodw, "CO obroty podwyższone (LPG)");
+    d.hcW = pomiar(ui->EHCPodw, "HC obroty podwyższone (LPG)");
+    d.lambda = pomiar(ui->ELamPodw, "Lambda (LPG)");
+    d.coJB = pomiar(ui->eCOJB, "CO bieg jałowy (benzyna)");
+    d.hcJB = pomiar(ui->eHCJB, "HC bieg jałowy (benzyna)");
+    d.coPB = pomiar(ui->eCOPB, "CO obroty podwyższone (benzyna)");
+    d.hcPB = pomiar(ui->eHCPB, "HC obroty podwyższone (benzyna)");
+    d.lPB = pomiar(ui->eLPB, "Lambda (benzyna)");
+
+    d.uwagi1 = ui->mmo1->toPlainText();
+    d.uwagi2 = ui->mmo2->toPlainText();
+    d.osMont = ui->EOsMont->currentText();
+    d.osMontStan = ui->EOsMontStan->text();
+    d.kontrolaPdMI = ui->cbKontrolaPdMI->isChecked();
+    d.kontrolaPdMIW = ui->cbKontrolaPdMIW->isChecked();
+    d.kontrolaPoMI = ui->cbKontrolaPoMI->isChecked();
+    d.brakBledow = ui->rbKontrolaPdMIDS0->isChecked();
+    d.bledy = ui->rbKontrolaPdMIDS1->isChecked();
+    d.errBenz = ui->EErrBenz->text();
+    d.uwagiBenz = ui->EUwagiBenz->text();
+    return d;
+}
+
 void TFrame1::btnZapiszClick()
 {
-    // The record is saved by a later version of the editor.
+    if (!lEdycja || !m_dbf)
+        return;
+    zapis::DaneDim dane;
+    try {
+        dane = daneZapisu();
+    } catch (const std::invalid_argument& e) {
+        pokaz(QString::fromStdString(e.what()), true);
+        return;
+    }
+    const zapis::Profil profil{DaneFirmy.KodZ,  DaneFirmy.FMiejsc, DaneFirmy.DataITS,
+                               DaneFirmy.NrITS, DaneFirmy.WerD,    cUpowazniony};
+    const QVariantMap parametry = zapis::parametry(dane, profil);
+    // Nothing is stored in place of a character the code page lacks.
+    if (const std::optional<zapis::ZnakSpoza> z = zapis::znakSpoza(parametry)) {
+        pokaz(zapis::komunikat(*z), true);
+        return;
+    }
+
+    db::Transaction& t = m_dbf->IBT2;
+    bool zapisany = false;
+    try {
+        if (t.isActive())
+            t.rollback();
+        t.start();
+        int nOK = -1;
+        {
+            db::Procedure p(t, QStringLiteral("NOWY_DIM"));
+            for (auto it = parametry.cbegin(); it != parametry.cend(); ++it)
+                p.set(it.key(), it.value());
+            nOK = p.execute().field(QStringLiteral("NOK")).asInt();
+        }
+        if (nOK < 0) {
+            t.rollback();
+            pokaz(QStringLiteral("Błąd zapisu do bazy"), true);
+            return;
+        }
+        t.commit();
+        zapisany = true;
+        // The row exists now: a later failure must not leave a new
+        // documentation open for a second insert.
+        lEdycja = false;
+        lNowy = false;
+        pokazWiersz(nOK);
+        PrzelKontrol();
+        btnAnulujClick();
+    } catch (const std::exception&) {
+        try {
+            if (t.isActive())
+                t.rollback();
+        } catch (const db::DbError&) {
+        }
+        if (zapisany && !ui->btnZapisz->isHidden()) {
+            lEdycja = false;
+            lNowy = false;
+            ui->btnAnuluj->hide();
+            ui->btnZapisz->hide();
+            ui->btnKopOsP->hide();
+            if (lTblStart)
+                ui->pg1->setCurrentWidget(ui->ts1);
+            PrzelKontrol();
+        }
+        pokaz(QStringLiteral("Błąd dostępu do bazy"), true);
+    }
+}
+
+void TFrame1::pokazWiersz(int id)
+{
+    OpenDim();
+    int wiersz = d->model->locate(id);
+    if (wiersz < 0 && !szukany().isEmpty()) {
+        // The search text hides the saved row: the whole list again.
+        setSzukany(QString());
+        if (isListOpen())
+            wiersz = d->model->locate(id);
+    }
+    if (wiersz < 0)
+        return;
+    QTableView* g = ui->GDb1;
+    const QModelIndex ix = d->model->index(wiersz, qMax(0, g->currentIndex().column()));
+    g->setCurrentIndex(ix);
+    g->scrollTo(ix);
+}
+
+void TFrame1::StatusWgKompletnosci()
+{
+    if (!m_dbf || !isListOpen() || isEmpty())
+        return;
+    const int stat = currentStat();
+    if (stat != 0 && stat != 1)
+        return;
+    const int id = currentId();
+    const bool kompletny = KplDane([this](const QString& k) { return currentField(k); }).isEmpty();
+    if (kompletny == (stat == 1))
+        return;
+    db::Transaction& t = m_dbf->IBT2;
+    try {
+        if (t.isActive())
+            t.rollback();
+        t.start();
+        db::Statement q(t, db::sql::updateDimStat(kompletny ? 1 : 0, id));
+        q.execute();
+        t.commit();
+    } catch (...) {
+        try {
+            if (t.isActive())
+                t.rollback();
+        } catch (const db::DbError&) {
+        }
+        throw;
+    }
+}
+
+void TFrame1::NowyZKopii()
+{
+    lNowy = true;
+    for (QLineEdit* e : {ui->EKodZ, ui->ENrPoj, ui->EWRoku})
+        e->clear();
+    ui->EDataDim->setDate(QDate::currentDate());
 }
 
 void TFrame1::btnAnulujClick()

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "TaProd.h"
+#include "ZapisDim.h"
 
 #include <QString>
 #include <QVariant>
@@ -133,7 +134,11 @@ public:
     void Edycja();
     // Read-only or editable according to lEdycja; emits trybEdycji.
     void PrzelKontrol();
-    // "Zapisz": the save of the record is not part of this version yet.
+    // "Zapisz": writes the documentation through NOWY_DIM in the write
+    // transaction, reopens the list on the saved row and ends editing
+    // (btnAnulujClick). A refused or failed save, and a text the database
+    // cannot store, leave the editor in edit mode with everything as typed
+    // and nothing written; the reason is shown through Komunikat.
     void btnZapiszClick();
     // "Anuluj": ends editing and goes back where the editor was entered
     // from (the list, or the record shown read-only). Database errors are
@@ -141,8 +146,22 @@ public:
     void btnAnulujClick();
     // The status refresh after leaving the editor (completeness check of
     // the current row and STAT kept in step with it); run by
-    // btnAnulujClick once the editor is read-only again. Not set yet.
+    // btnAnulujClick once the editor is read-only again. Runs
+    // StatusWgKompletnosci unless replaced.
     std::function<void()> StatusPoEdycji;
+    // The current row's STAT follows its completeness (KplDane): 0 and
+    // complete becomes 1, 1 and incomplete becomes 0, other statuses stay.
+    // Written and committed in the write transaction; database errors are
+    // thrown with the transaction rolled back.
+    void StatusWgKompletnosci();
+
+    // The editor's values as a save takes them (the second tank not yet
+    // moved). Throws std::invalid_argument with the Polish message when an
+    // emission box holds no number.
+    zapis::DaneDim daneZapisu() const;
+    // The copy action after entering edit mode: the loaded documentation
+    // becomes a new one, without its number and dated today.
+    void NowyZKopii();
 
     // Glyphs of "Zapisz" and "Anuluj" (the main window's image list).
     void setGlify(const QIcon& zapisz, const QIcon& anuluj);
@@ -170,6 +189,9 @@ private:
     void zerujEdytor();
     void wczytajWiersz();
     void wczytajZbiornik(int n);
+    // Reopens the list and makes the row with this ID current (dropping a
+    // search text that hides it).
+    void pokazWiersz(int id);
 
     void pokaz(const QString& text, bool blad);
     // Runs a list operation from a Qt event: a database error is shown

@@ -1,0 +1,694 @@
+// Saving a documentation from the editor: the parameters of NOWY_DIM built
+// from the editor's values, and the save flows of TFrame1 on a demo
+// database (new, complete and emptied again, refused by the procedure,
+// only the second tank filled, copy to a new documentation, cancel of a
+// new one, texts the database cannot store).
+#include "common/TestDb.h"
+#include "DemoDb.h"
+
+#include "app/UDb.h"
+#include "app/UGl.h"
+#include "db/Fb.h"
+#include "editor/DimListModel.h"
+#include "editor/ElemInst.h"
+#include "editor/FnpNumericEdit.h"
+#include "editor/GlTrelix.h"
+#include "editor/Walidacja.h"
+#include "editor/ZapisDim.h"
+
+#include <QAction>
+#include <QDate>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScopeGuard>
+#include <QTableView>
+#include <QTest>
+
+using namespace trelix;
+using namespace trelix::db;
+
+namespace
+{
+
+class CichyStart : public StartupUi
+{
+public:
+    void komunikat(const QString&, const QString&, Ikona) override {}
+    std::optional<QString> hasloSysdba() override { return std::nullopt; }
+};
+
+QVariant jedna(Attachment& att, const QString& sql)
+{
+    Transaction tra(att);
+    tra.start();
+    Statement q(tra, sql);
+    ResultSet rs = q.open();
+    const QVariant v = rs.next() ? rs.field(0).value() : QVariant();
+    tra.commit();
+    return v;
+}
+
+int liczba(Attachment& att, const QString& sql)
+{
+    return jedna(att, sql).toInt();
+}
+
+} // namespace
+
+class TstZapis : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    // parameters without a window
+    void secondTankMoved_data();
+    void secondTankMoved();
+    void conversions_data();
+    void conversions();
+    void diagnostics_data();
+    void diagnostics();
+
+    // save flows on a database
+    void newAlmostEmptyIsIncomplete();
+    void completeThenEmptied();
+    void savedValuesReachTheRow();
+    void refusedByProcedure_data();
+    void refusedByProcedure();
+    void failureAfterCommitEndsEditing();
+    void onlySecondTankSavedAsFirst();
+    void copyToNewDocumentation();
+    void copyActionOfMainWindow();
+    void cancelOfNewLeavesDatabase();
+    void unrepresentableRefused_data();
+    void unrepresentableRefused();
+
+private:
+    template <typename T> T* c(const char* name) const
+    {
+        T* w = m_frm->edytor()->findChild<T*>(QLatin1String(name));
+        if (!w)
+            qFatal("no control %s", name);
+        return w;
+    }
+    QLineEdit* e(const char* name) const { return c<QLineEdit>(name); }
+    bool idzDo(const std::function<bool()>& pasuje);
+    void nowaRamka(TFDbf* dbf);
+
+    test::TestDb m_fx;
+    ConnectParams m_p;
+    CichyStart m_start;
+    std::unique_ptr<TFDbf> m_dbf;
+    std::unique_ptr<TFrame1> m_frm;
+    QStringList m_komunikaty;
+};
+
+void TstZapis::initTestCase()
+{
+    TRELIX_REQUIRE_DB(m_fx);
+    m_p = m_fx.create();
+    Attachment att = test::attach(m_p);
+    demo::fillDatabase(att);
+    demo::addRecords(att, 40);
+    att.close();
+    DaneFirmy = TDaneFirmy{};
+    DaneFirmy.KodZ = QStringLiteral("WAW-042");
+    DaneFirmy.FMiejsc = QStringLiteral("Łódź");
+    DaneFirmy.DataITS = QStringLiteral("2024-03-15X");
+    DaneFirmy.NrITS = QStringLiteral(" 0123 ");
+    DaneFirmy.WerD = QStringLiteral("24.11");
+    cUpowazniony = QStringLiteral("Anna Żak");
+    m_dbf = std::make_unique<TFDbf>(Instalacja{}, m_start);
+    m_dbf->IBDB1.open(m_p);
+}
+
+void TstZapis::cleanupTestCase()
+{
+    m_frm.reset();
+    m_dbf.reset();
+}
+
+void TstZapis::nowaRamka(TFDbf* dbf)
+{
+    m_komunikaty.clear();
+    m_frm = std::make_unique<TFrame1>();
+    m_frm->resize(1076, 640);
+    m_frm->Komunikat = [this](const QString& t, bool) { m_komunikaty << t; };
+    m_frm->Inicjuj(dbf);
+    m_frm->OpenDim();
+}
+
+void TstZapis::init()
+{
+    if (m_dbf)
+        nowaRamka(m_dbf.get());
+}
+
+void TstZapis::cleanup()
+{
+    m_frm.reset();
+}
+
+bool TstZapis::idzDo(const std::function<bool()>& pasuje)
+{
+    DimListModel* m = m_frm->listModel();
+    while (m->canFetchMore())
+        m->fetchMore();
+    for (int r = 0; r < m->rowCount(); ++r) {
+        m_frm->grid()->setCurrentIndex(m->index(r, 0));
+        if (pasuje())
+            return true;
+    }
+    return false;
+}
+
+// ------------------------------------------------------------ parameters
+
+void TstZapis::secondTankMoved_data()
+{
+    QTest::addColumn<int>("zb1");
+    QTest::addColumn<int>("zb2");
+    QTest::addColumn<bool>("przeniesiony");
+    QTest::newRow("only tank 2: moved") << 0 << 7 << true;
+    QTest::newRow("both tanks: kept") << 5 << 7 << false;
+    QTest::newRow("only tank 1: kept") << 5 << 0 << false;
+    QTest::newRow("no tank: kept") << 0 << 0 << false;
+}
+
+void TstZapis::secondTankMoved()
+{
+    QFETCH(int, zb1);
+    QFETCH(int, zb2);
+    QFETCH(bool, przeniesiony);
+    zapis::DaneDim d;
+    d.slot[sZbiornik1] = zb1;
+    d.slot[sWieloz1] = zb1 ? 11 : 0;
+    d.slot[sObWiel1] = zb1 ? 12 : 0;
+    d.nrZbr = zb1 ? QStringLiteral("N1") : QString();
+    d.nrProtZbr = zb1 ? QStringLiteral("P1") : QString();
+    d.slot[sZbiornik2] = zb2;
+    d.slot[sWieloz2] = zb2 ? 21 : 0;
+    d.slot[sObWiel2] = zb2 ? 22 : 0;
+    d.nrZbr2 = zb2 ? QStringLiteral("N2") : QString();
+    d.nrProtZbr2 = zb2 ? QStringLiteral("P2") : QString();
+    d.slot[sRedukt] = 99;
+
+    const QVariantMap m = zapis::parametry(d, {});
+    if (przeniesiony) {
+        QCOMPARE(m["NZBIORNIK"].toInt(), zb2);
+        QCOMPARE(m["NWIELOZ"].toInt(), 21);
+        QCOMPARE(m["NOBWIEL"].toInt(), 22);
+        QCOMPARE(m["CNRZBR"].toString(), QStringLiteral("N2"));
+        QCOMPARE(m["CNRPROTZBR"].toString(), QStringLiteral("P2"));
+        for (const char* k : {"NZBIORNIK2", "NWIELOZ2", "NOBWIEL2"})
+            QCOMPARE(m[k].toInt(), 0);
+        QVERIFY(m["CNRZBR2"].toString().isEmpty());
+        QVERIFY(m["CNRPROTZBR2"].toString().isEmpty());
+    } else {
+        QCOMPARE(m["NZBIORNIK"].toInt(), zb1);
+        QCOMPARE(m["NZBIORNIK2"].toInt(), zb2);
+        QCOMPARE(m["NWIELOZ2"].toInt(), zb2 ? 21 : 0);
+        QCOMPARE(m["CNRZBR2"].toString(), zb2 ? QStringLiteral("N2") : QString());
+    }
+    QCOMPARE(m["NREDUKT"].toInt(), 99);
+    // Every input of the procedure, nothing else.
+    QStringList klucze = m.keys();
+    QStringList nazwy = zapis::nazwyParametrow();
+    klucze.sort();
+    nazwy.sort();
+    QCOMPARE(klucze, nazwy);
+}
+
+void TstZapis::conversions_data()
+{
+    QTest::addColumn<QString>("parametr");
+    QTest::addColumn<QVariant>("oczekiwany");
+    QTest::newRow("year: plain") << "NROKP" << QVariant(2011);
+    QTest::newRow("capacity: blanks around") << "NPOJEMN" << QVariant(1598);
+    QTest::newRow("valves: not a number") << "NILZAW" << QVariant(0);
+    QTest::newRow("cylinders: empty") << "NILCYL" << QVariant(0);
+    QTest::newRow("odometer: decimal text") << "NSTANL" << QVariant(0);
+    QTest::newRow("CO idle: four decimals") << "NCOJ" << QVariant("0.1235");
+    QTest::newRow("CO raised: not applicable") << "NCOW" << QVariant("-1.0000");
+    QTest::newRow("lambda") << "NLAMBDA" << QVariant("1.0000");
+    QTest::newRow("HC idle: rounded up") << "NHCJ" << QVariant(13);
+    QTest::newRow("HC raised: not applicable") << "NHCW" << QVariant(-1);
+    QTest::newRow("HC petrol: rounded down") << "HCJB" << QVariant(7);
+    QTest::newRow("CO petrol: floating") << "COJB" << QVariant(0.75);
+    QTest::newRow("version without points") << "CVER" << QVariant("TRX2402D2411");
+    QTest::newRow("ITS: date cut, number trimmed") << "CITS" << QVariant("2024-03-15 0123");
+    QTest::newRow("prepared by: logged-in user") << "CPRZYG" << QVariant("Anna Żak");
+    QTest::newRow("workshop code") << "CKODZ" << QVariant("WAW-042");
+    QTest::newRow("town of the documentation") << "CMIEJDIM" << QVariant("Łódź");
+    QTest::newRow("new: ID 0") << "NID" << QVariant(0);
+}
+
+void TstZapis::conversions()
+{
+    QFETCH(QString, parametr);
+    QFETCH(QVariant, oczekiwany);
+    zapis::DaneDim d;
+    d.rokP = QStringLiteral("2011");
+    d.pojemn = QStringLiteral(" 1598 ");
+    d.ilZaw = QStringLiteral("16a");
+    d.stanL = QStringLiteral("12,5");
+    d.coJ = 0.12345;
+    d.coW = -1;
+    d.lambda = 1;
+    d.hcJ = 12.5;
+    d.hcW = -1;
+    d.hcJB = 7.4;
+    d.coJB = 0.75;
+    const zapis::Profil p{QStringLiteral("WAW-042"),     QStringLiteral("Łódź"),
+                          QStringLiteral("2024-03-15X"), QStringLiteral(" 0123 "),
+                          QStringLiteral("24.11"),       QStringLiteral("Anna Żak")};
+    const QVariant v = zapis::parametry(d, p).value(parametr);
+    if (oczekiwany.typeId() == QMetaType::Double)
+        QCOMPARE(v.toDouble(), oczekiwany.toDouble());
+    else
+        QCOMPARE(v.toString(), oczekiwany.toString());
+    // A dictionary version not read yet still gives the version's frame.
+    QCOMPARE(zapis::wersja(QString()), QStringLiteral("TRX2402D"));
+}
+
+void TstZapis::diagnostics_data()
+{
+    QTest::addColumn<bool>("brak");
+    QTest::addColumn<bool>("bledy");
+    QTest::addColumn<int>("kod");
+    QTest::addColumn<QString>("errBenz");
+    QTest::newRow("no errors: text dropped") << true << false << 0 << QString();
+    QTest::newRow("errors recorded") << false << true << 1 << QStringLiteral("P0171");
+    QTest::newRow("nothing checked") << false << false << -1 << QStringLiteral("P0171");
+}
+
+void TstZapis::diagnostics()
+{
+    QFETCH(bool, brak);
+    QFETCH(bool, bledy);
+    zapis::DaneDim d;
+    d.brakBledow = brak;
+    d.bledy = bledy;
+    d.errBenz = QStringLiteral("P0171");
+    d.kontrolaPdMIW = true;
+    const QVariantMap m = zapis::parametry(d, {});
+    QTEST(m["KONTROLAPDMIDS"].toInt(), "kod");
+    QTEST(m["ERRBENZ"].toString(), "errBenz");
+    QCOMPARE(m["KONTROLAPDMI"].toInt(), 0);
+    QCOMPARE(m["KONTROLAPDMIW"].toInt(), 1);
+}
+
+// ------------------------------------------------------------ save flows
+
+void TstZapis::newAlmostEmptyIsIncomplete()
+{
+    TRELIX_REQUIRE_DB(m_fx);
+    const int przed = liczba(m_dbf->IBDB1, "SELECT COUNT(*) FROM DIM");
+    QVERIFY(m_frm->wejdz(0, false));
+    e("ENazwisko")->setText(QStringLiteral("PRAWIEPUSTY"));
+    m_frm->btnZapiszClick();
+    QVERIFY2(m_komunikaty.isEmpty(), qPrintable(m_komunikaty.join(u'|')));
+    QVERIFY(!m_frm->lEdycja);
+    QVERIFY(!m_frm->lNowy);
+    QVERIFY(m_frm->showsList());
+    QVERIFY(!m_dbf->IBT2.isActive());
+    QCOMPARE(liczba(m_dbf->IBDB1, "SELECT COUNT(*) FROM DIM"), przed + 1);
+    const int id = liczba(m_dbf->IBDB1, "SELECT ID FROM DIM WHERE NAZWISKO='PRAWIEPUSTY'");
+    QVERIFY(id > 0);
+    // The list stands on the saved row.
+    QCOMPARE(m_frm->currentId(), id);
+    QCOMPARE(liczba(m_dbf->IBDB1, QStringLiteral("SELECT STAT FROM DIM WHERE ID=%1").arg(id)), 0);
+    QCOMPARE(
+        jedna(m_dbf->IBDB1, QStringLiteral("SELECT VER FROM DIM WHERE ID=%1").arg(id)).toString(),
+        QStringLiteral("TRX2402D2411"));
+    QCOMPARE(
+        jedna(m_dbf->IBDB1, QStringLiteral("SELECT PRZYG FROM DIM WHERE ID=%1").arg(id)).toString(),
+        QStringLiteral("Anna Żak"));
+}
+
+void TstZapis::completeThenEmptied()
+{
+    TRELIX_REQUIRE_DB(m_fx);
+    const PoleDim pole = [this](const QString& k) { return m_frm->currentField(k); };
+    QVERIFY(idzDo([&] {
+        const int s = m_frm->currentStat();
+        return (s == 0 || s == 1) && KplDane(pole).isEmpty();
+    }));
+    const int id = m_frm->currentId();
+    m_dbf->IBDB1.executeImmediate(QStringLiteral("UPDATE DIM SET STAT=0 WHERE ID=%1").arg(id));
+    m_frm->OpenDim();
+    QVERIFY(idzDo([&] { return m_frm->currentId() == id; }));
+    const QString stat = QStringLiteral("SELECT STAT FROM DIM WHERE ID=%1").arg(id);
+
+    // Entered from the details: the editor shows the saved row afterwards.
+    QVERIFY(m_frm->wejdz(2, false));
+    QVERIFY(m_frm->wejdz(1, false));
+    m_frm->btnZapiszClick();
+    QVERIFY2(m_komunikaty.isEmpty(), qPrintable(m_komunikaty.join(u'|')));
+    QVERIFY(!m_frm->lEdycja);
+    QVERIFY(m_frm->showsEditor());
+    QCOMPARE(m_frm->currentId(), id);
+    QCOMPARE(liczba(m_dbf->IBDB1, stat), 1);
+
+    // The list still holds the row as it was; the change event reloads it.
+    m_frm->OpenDim();
+    QVERIFY(idzDo([&] { return m_frm->currentId() == id; }));
+    QVERIFY(m_frm->wejdz(1, false));
+    e("ENazwisko")->clear();
+    m_frm->btnZapiszClick();
+    QVERIFY2(m_komunikaty.isEmpty(), qPrintable(m_komunikaty.join(u'|')));
+    QCOMPARE(liczba(m_dbf->IBDB1, stat), 0);
+    QVERIFY(e("ENazwisko")->text().isEmpty());
+}
+
+void TstZapis::savedValuesReachTheRow()
+{
+    TRELIX_REQUIRE_DB(m_fx);
+    QVERIFY(m_frm->wejdz(0, false));
+    e("ENazwisko")->setText(QStringLiteral("WARTOŚCI"));
+    e("EPojemn")->setText(QStringLiteral("1598"));
+    c<TFnpNumericEdit>("ECOJal")->setValue(0.25);
+    c<TFnpNumericEdit>("EHCJal")->setValue(-1); // "-": not applicable
+    c<TFnpNumericEdit>("eLPB")->setValue(1.02);
+    c<QPlainTextEdit>("mmo1")->setPlainText(QStringLiteral("zażółć gęślą jaźń"));
+    m_frm->btnZapiszClick();
+    QVERIFY2(m_komunikaty.isEmpty(), qPrintable(m_komunikaty.join(u'|')));
+    const QString w = QStringLiteral(" FROM DIM WHERE NAZWISKO='WARTOŚCI'");
+    QCOMPARE(liczba(m_dbf->IBDB1, "SELECT POJEMN" + w), 1598);
+    QCOMPARE(jedna(m_dbf->IBDB1, "SELECT COJ" + w).toDouble(), 0.25);
+    QCOMPARE(jedna(m_dbf->IBDB1, "SELECT LPB" + w).toDouble(), 1.02);
+    QCOMPARE(liczba(m_dbf->IBDB1, "SELECT HCJ" + w),
+             c<TFnpNumericEdit>("EHCJal")->brakMinus() ? -1 : 0);
+    QCOMPARE(jedna(m_dbf->IBDB1, "SELECT UWAGI1" + w).toString(),
+             QStringLiteral("zażółć gęślą jaźń"));
+    QCOMPARE(jedna(m_dbf->IBDB1, "SELECT KODZ" + w).toString(), QStringLiteral("WAW-042"));
+    QCOMPARE(jedna(m_dbf->IBDB1, "SELECT ITS" + w).toString(), QStringLiteral("2024-03-15 0123"));
+}
+
+void TstZapis::refusedByProcedure_data()
+{
+    QTest::addColumn<int>("tag");
+    QTest::newRow("new documentation") << 0;
+    QTest::newRow("edited documentation") << 1;
+}
+
+void TstZapis::refusedByProcedure()
+{
+    TRELIX_REQUIRE_DB(m_fx);
+    QFETCH(int, tag);
+    // A private copy whose DIM refuses the name FAIL inside the procedure.
+    const ConnectParams p = m_fx.create(QStringLiteral("odmowa%1.fdb").arg(tag));
+    {
+        Attachment att;
+        if (test::serverMode()) {
+            ConnectParams sys = p;
+            sys.user = QStringLiteral("SYSDBA");
+            sys.password = test::sysdbaPassword();
+            att.open(sys);
+        } else {
+            att.open(p);
+        }
+        demo::fillDatabase(att);
+        demo::addRecords(att, 3);
+        att.executeImmediate(QStringLiteral("CREATE EXCEPTION E_TEST 'refused by test trigger'"));
+        // Through the server the program's user needs the right to raise it.
+        att.executeImmediate(QStringLiteral("GRANT USAGE ON EXCEPTION E_TEST TO PUBLIC"));
+        att.executeImmediate(
+            QStringLiteral("CREATE TRIGGER DIM_FAIL FOR DIM BEFORE INSERT OR UPDATE AS "
+                           "BEGIN IF (NEW.NAZWISKO = 'FAIL') THEN EXCEPTION E_TEST; END"));
+    }
+    TFDbf dbf(Instalacja{}, m_start);
+    dbf.IBDB1.open(p);
+    nowaRamka(&dbf);
+    QVERIFY(!m_frm->isEmpty());
+    const int id = m_frm->currentId();
+    const QString nazwisko =
+        jedna(dbf.IBDB1, QStringLiteral("SELECT NAZWISKO FROM DIM WHERE ID=%1").arg(id)).toString();
+
+    QVERIFY(m_frm->wejdz(tag, false));
+    e("ENazwisko")->setText(QStringLiteral("FAIL"));
+    e("EModel")->setText(QStringLiteral("Wpisany model"));
+    m_frm->btnZapiszClick();
+    QCOMPARE(m_komunikaty, QStringList{QStringLiteral("Błąd zapisu do bazy")});
+    // Everything typed is still there, editing goes on.
+    QVERIFY(m_frm->lEdycja);
+    QCOMPARE(m_frm->lNowy, tag == 0);
+    QVERIFY(m_frm->showsEditor());
+    QVERIFY(!e("ENazwisko")->isReadOnly());
+    QCOMPARE(e("ENazwisko")->text(), QStringLiteral("FAIL"));
+    QCOMPARE(e("EModel")->text(), QStringLiteral("Wpisany model"));
+    QVERIFY(!dbf.IBT2.isActive());
+    QCOMPARE(liczba(dbf.IBDB1, "SELECT COUNT(*) FROM DIM"), 3);
+    QCOMPARE(
+        jedna(dbf.IBDB1, QStringLiteral("SELECT NAZWISKO FROM DIM WHERE ID=%1").arg(id)).toString(),
+        nazwisko);
+
+    // Corrected, the same editor saves.
+    e("ENazwisko")->setText(QStringLiteral("POPRAWIONY"));
+    m_komunikaty.clear();
+    m_frm->btnZapiszClick();
+    QVERIFY2(m_komunikaty.isEmpty(), qPrintable(m_komunikaty.join(u'|')));
+    QVERIFY(!m_frm->lEdycja);
+    QCOMPARE(liczba(dbf.IBDB1, "SELECT COUNT(*) FROM DIM"), tag == 0 ? 4 : 3);
+    QCOMPARE(liczba(dbf.IBDB1, "SELECT COUNT(*) FROM DIM WHERE NAZWISKO='POPRAWIONY'"), 1);
+    m_frm.reset();
+}
+
+void TstZapis::failureAfterCommitEndsEditing()
+{
+    TRELIX_REQUIRE_DB(m_fx);
+    // The status follow-up fails once the row is written: the row stays,
+    // and the editor must not stay open on a new documentation that a
+    // second "Zapisz" would insert again.
+    m_frm->StatusPoEdycji = [] { throw DbError(QStringLiteral("lock conflict")); };
+    const int ile = liczba(m_dbf->IBDB1, "SELECT COUNT(*) FROM DIM");
+    QVERIFY(m_frm->wejdz(0, false));
+    e("ENazwisko")->setText(QStringLiteral("PORAZCOMMIT"));
+    m_frm->btnZapiszClick();
+    QCOMPARE(m_komunikaty, QStringList{QStringLiteral("Błąd dostępu do bazy")});
+    QCOMPARE(liczba(m_dbf->IBDB1, "SELECT COUNT(*) FROM DIM"), ile + 1);
+    QVERIFY(!m_frm->lEdycja);
+    QVERIFY(!m_frm->lNowy);
+    QVERIFY(!m_dbf->IBT2.isActive());
+    m_frm->btnZapiszClick(); // nothing to save outside editing
+    QCOMPARE(liczba(m_dbf->IBDB1, "SELECT COUNT(*) FROM DIM WHERE NAZWISKO='PORAZCOMMIT'"), 1);
+}
+
+void TstZapis::onlySecondTankSavedAsFirst()
+{
+    TRELIX_REQUIRE_DB(m_fx);
+    const int zb = liczba(m_dbf->IBDB1, "SELECT FIRST 1 ID FROM ZBIORNIKI WHERE ACT=1 ORDER BY ID");
+    const int wz =
+        liczba(m_dbf->IBDB1,
+               QStringLiteral("SELECT FIRST 1 ID FROM %1 WHERE ACT=1").arg(tabelaSlotu(sWieloz2)));
+    QVERIFY(zb > 0 && wz > 0);
+    QVERIFY(m_frm->wejdz(0, false));
+    e("ENazwisko")->setText(QStringLiteral("DRUGIZBIORNIK"));
+    m_frm->elem().aElemInst[sZbiornik2].ID = zb;
+    m_frm->elem().aElemInst[sWieloz2].ID = wz;
+    e("EZbNr2")->setText(QStringLiteral("ZB-2"));
+    e("ENrProtZB2")->setText(QStringLiteral("PR-2"));
+    m_frm->btnZapiszClick();
+    QVERIFY2(m_komunikaty.isEmpty(), qPrintable(m_komunikaty.join(u'|')));
+    const QString w = QStringLiteral(" FROM DIM WHERE NAZWISKO='DRUGIZBIORNIK'");
+    QCOMPARE(liczba(m_dbf->IBDB1, "SELECT ZBIORNIK" + w), zb);
+    QCOMPARE(liczba(m_dbf->IBDB1, "SELECT WIELOZ" + w), wz);
+    QCOMPARE(liczba(m_dbf->IBDB1, "SELECT COALESCE(ZBIORNIK2,0)+COALESCE(WIELOZ2,0)" + w), 0);
+    QCOMPARE(jedna(m_dbf->IBDB1, "SELECT NRZBR||'/'||NRPROTZBR" + w).toString(),
+             QStringLiteral("ZB-2/PR-2"));
+    QCOMPARE(
+        jedna(m_dbf->IBDB1, "SELECT COALESCE(NRZBR2,'')||COALESCE(NRPROTZBR2,'')" + w).toString(),
+        QString());
+
+    // Shown again: the tank is on the first tab, the second is empty.
+    QVERIFY(m_frm->wejdz(2, false));
+    QVERIFY(!e("eZbNazwa1")->text().isEmpty());
+    QCOMPARE(e("EZbNr1")->text(), QStringLiteral("ZB-2"));
+    QVERIFY(e("EZbNazwa2")->text().isEmpty());
+    QVERIFY(e("EZbNr2")->text().isEmpty());
+}
+
+void TstZapis::copyToNewDocumentation()
+{
+    TRELIX_REQUIRE_DB(m_fx);
+    QVERIFY(idzDo([this] {
+                return m_frm->currentField("ZBIORNIK").toInt() > 0 &&
+                       !m_frm->currentField("NRPOJ").toString().isEmpty();
+            }) ||
+            idzDo([this] { return m_frm->currentField("ZBIORNIK").toInt() > 0; }));
+    const int zrodlo = m_frm->currentId();
+    const QString kolumny = QStringLiteral(
+        "NAZWISKO||'|'||COALESCE(NRREJ,'')||'|'||COALESCE(VIN,'')||'|'||COALESCE(ZBIORNIK,0)||'|'||"
+        "COALESCE(REDUKT,0)||'|'||COALESCE(COJ,0)||'|'||COALESCE(NRZBR,'')||'|'||STAT||'|'||"
+        "COALESCE(NRPOJ,'')||'|'||COALESCE(DATADIM,'')");
+    const QString przed =
+        jedna(m_dbf->IBDB1,
+              QStringLiteral("SELECT %1 FROM DIM WHERE ID=%2").arg(kolumny).arg(zrodlo))
+            .toString();
+    const int ile = liczba(m_dbf->IBDB1, "SELECT COUNT(*) FROM DIM");
+
+    QVERIFY(m_frm->wejdz(1, false));
+    m_frm->NowyZKopii();
+    QVERIFY(m_frm->lNowy);
+    QVERIFY(e("EKodZ")->text().isEmpty());
+    QVERIFY(e("ENrPoj")->text().isEmpty());
+    m_frm->btnZapiszClick();
+    QVERIFY2(m_komunikaty.isEmpty(), qPrintable(m_komunikaty.join(u'|')));
+    QCOMPARE(liczba(m_dbf->IBDB1, "SELECT COUNT(*) FROM DIM"), ile + 1);
+    const int nowy = m_frm->currentId();
+    QVERIFY(nowy != zrodlo);
+    QCOMPARE(liczba(m_dbf->IBDB1, "SELECT MAX(ID) FROM DIM"), nowy);
+    auto kol = [&](const char* k, int id) {
+        return jedna(
+            m_dbf->IBDB1,
+            QStringLiteral("SELECT %1 FROM DIM WHERE ID=%2").arg(QLatin1String(k)).arg(id));
+    };
+    for (const char* k :
+         {"NAZWISKO", "NRREJ", "VIN", "ZBIORNIK", "WIELOZ", "REDUKT", "COJ", "NRZBR", "IDMARKA"})
+        QCOMPARE(kol(k, nowy), kol(k, zrodlo));
+    QVERIFY(kol("NRPOJ", nowy).toString().isEmpty());
+    QCOMPARE(kol("DATADIM", nowy).toDate(), QDate::currentDate());
+    QCOMPARE(kol("KODZ", nowy).toString(), QStringLiteral("WAW-042"));
+    // The source is untouched.
+    QCOMPARE(jedna(m_dbf->IBDB1,
+                   QStringLiteral("SELECT %1 FROM DIM WHERE ID=%2").arg(kolumny).arg(zrodlo))
+                 .toString(),
+             przed);
+}
+
+void TstZapis::copyActionOfMainWindow()
+{
+    TRELIX_REQUIRE_DB(m_fx);
+    m_frm.reset();
+    // A documentation cancelled at the service: the copy action is on.
+    const int zrodlo = liczba(m_dbf->IBDB1, "SELECT MIN(ID) FROM DIM WHERE ZBIORNIK>0");
+    m_dbf->IBDB1.executeImmediate(QStringLiteral("UPDATE DIM SET STAT=4 WHERE ID=%1").arg(zrodlo));
+    const QString nazwisko =
+        jedna(m_dbf->IBDB1, QStringLiteral("SELECT NAZWISKO FROM DIM WHERE ID=%1").arg(zrodlo))
+            .toString();
+    const int ile = liczba(m_dbf->IBDB1, "SELECT COUNT(*) FROM DIM");
+
+    FDbf = m_dbf.get();
+    auto przywroc = qScopeGuard([] { FDbf = nullptr; });
+    TFormGl w;
+    TFrame1* f = w.frame();
+    QStringList komunikaty;
+    f->Komunikat = [&](const QString& t, bool) { komunikaty << t; };
+    f->OpenDim();
+    DimListModel* m = f->listModel();
+    while (m->canFetchMore())
+        m->fetchMore();
+    const int wiersz = m->locate(zrodlo);
+    QVERIFY(wiersz >= 0);
+    f->grid()->setCurrentIndex(m->index(wiersz, 0));
+    auto* kopiuj = w.findChild<QAction*>(QStringLiteral("actKopiuj"));
+    QVERIFY(kopiuj && kopiuj->isEnabled());
+
+    kopiuj->trigger();
+    QVERIFY(f->lEdycja);
+    QVERIFY(f->lNowy);
+    QVERIFY(!kopiuj->isEnabled()); // every action off while editing
+    auto ed = [&](const char* n) { return f->edytor()->findChild<QLineEdit*>(QLatin1String(n)); };
+    QCOMPARE(ed("ENazwisko")->text(), nazwisko);
+    for (const char* n : {"EKodZ", "ENrPoj", "EWRoku"})
+        QVERIFY2(ed(n)->text().isEmpty(), n);
+    QCOMPARE(f->edytor()->findChild<QDateEdit*>(QStringLiteral("EDataDim"))->date(),
+             QDate::currentDate());
+    QVERIFY(!ed("eZbNazwa1")->text().isEmpty());
+
+    f->btnZapiszClick();
+    QVERIFY2(komunikaty.isEmpty(), qPrintable(komunikaty.join(u'|')));
+    QVERIFY(!f->lEdycja);
+    QCOMPARE(liczba(m_dbf->IBDB1, "SELECT COUNT(*) FROM DIM"), ile + 1);
+    const int nowy = f->currentId();
+    QVERIFY(nowy > zrodlo);
+    QCOMPARE(jedna(m_dbf->IBDB1, QStringLiteral("SELECT NAZWISKO FROM DIM WHERE ID=%1").arg(nowy))
+                 .toString(),
+             nazwisko);
+    QCOMPARE(liczba(m_dbf->IBDB1,
+                    QStringLiteral("SELECT ZBIORNIK-(SELECT ZBIORNIK FROM DIM WHERE ID=%1) FROM "
+                                   "DIM WHERE ID=%2")
+                        .arg(zrodlo)
+                        .arg(nowy)),
+             0);
+    QCOMPARE(liczba(m_dbf->IBDB1, QStringLiteral("SELECT STAT FROM DIM WHERE ID=%1").arg(zrodlo)),
+             4);
+}
+
+void TstZapis::cancelOfNewLeavesDatabase()
+{
+    TRELIX_REQUIRE_DB(m_fx);
+    const QString wszystko = QStringLiteral(
+        "SELECT LIST(ID||':'||STAT||':'||NAZWISKO, ',') FROM (SELECT * FROM DIM ORDER BY ID)");
+    // The current documentation's status already matches its completeness.
+    m_frm->StatusWgKompletnosci();
+    const QString przed = jedna(m_dbf->IBDB1, wszystko).toString();
+    QVERIFY(m_frm->wejdz(0, false));
+    e("ENazwisko")->setText(QStringLiteral("ANULOWANY"));
+    m_frm->btnAnulujClick();
+    QVERIFY(!m_frm->lEdycja);
+    QVERIFY(!m_frm->lNowy);
+    QVERIFY(m_frm->showsList());
+    QVERIFY(!m_dbf->IBT2.isActive());
+    QCOMPARE(jedna(m_dbf->IBDB1, wszystko).toString(), przed);
+}
+
+void TstZapis::unrepresentableRefused_data()
+{
+    QTest::addColumn<QString>("kontrolka");
+    QTest::addColumn<QString>("tekst");
+    QTest::addColumn<QString>("komunikat");
+    QTest::newRow("Cyrillic in the name")
+        << "ENazwisko" << QStringLiteral("КОWALSKI")
+        << QStringLiteral("Pole „Nazwisko” zawiera znak „К”, którego nie można zapisać w bazie "
+                          "danych.");
+    QTest::newRow("emoji in the remarks")
+        << "mmo1" << QStringLiteral("ok 🚗 ok")
+        << QStringLiteral("Pole „Uwagi dotyczące pojazdu” zawiera znak „🚗”, którego nie można "
+                          "zapisać w bazie danych.");
+    QTest::newRow("Greek in the second tank's number")
+        << "EZbNr2" << QStringLiteral("ZB-Ω1")
+        << QStringLiteral("Pole „Nr zbiornika 2” zawiera znak „Ω”, którego nie można zapisać w "
+                          "bazie danych.");
+}
+
+void TstZapis::unrepresentableRefused()
+{
+    TRELIX_REQUIRE_DB(m_fx);
+    QFETCH(QString, kontrolka);
+    QFETCH(QString, tekst);
+    QFETCH(QString, komunikat);
+    for (int tag : {0, 1}) {
+        m_komunikaty.clear();
+        const QString wszystko = QStringLiteral(
+            "SELECT COUNT(*)||':'||LIST(HASH(NAZWISKO||COALESCE(NRZBR2,'')), ',') FROM DIM");
+        const QString przed = jedna(m_dbf->IBDB1, wszystko).toString();
+        QVERIFY(m_frm->wejdz(tag, false));
+        e("EModel")->setText(QStringLiteral("Wpisany"));
+        QWidget* w = m_frm->edytor()->findChild<QWidget*>(kontrolka);
+        QVERIFY(w);
+        if (auto* m = qobject_cast<QPlainTextEdit*>(w))
+            m->setPlainText(tekst);
+        else
+            qobject_cast<QLineEdit*>(w)->setText(tekst);
+        m_frm->btnZapiszClick();
+        QCOMPARE(m_komunikaty, QStringList{komunikat});
+        QVERIFY(m_frm->lEdycja);
+        QCOMPARE(m_frm->lNowy, tag == 0);
+        QCOMPARE(e("EModel")->text(), QStringLiteral("Wpisany"));
+        if (auto* m = qobject_cast<QPlainTextEdit*>(w))
+            QCOMPARE(m->toPlainText(), tekst);
+        else
+            QCOMPARE(qobject_cast<QLineEdit*>(w)->text(), tekst);
+        QVERIFY(!m_dbf->IBT2.isActive());
+        QCOMPARE(jedna(m_dbf->IBDB1, wszystko).toString(), przed);
+        m_frm->btnAnulujClick();
+    }
+}
+
+QTEST_MAIN(TstZapis)
+#include "tst_zapis.moc"
