@@ -6,11 +6,17 @@
 #include "UDb.h"
 #include "UserInfo.h"
 
+#include "editor/ComboBoxKB.h"
 #include "editor/EdytorDim.h"
+#include "editor/FnpNumericEdit.h"
 #include "editor/GlTrelix.h"
+#include "editor/RadioGroup.h"
 #include "editor/Walidacja.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTabWidget>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -43,6 +49,80 @@ public:
         return Acceptable;
     }
 };
+
+// The scanner capture writes into the editor page's controls by name.
+class CelEdytora : public CelCzytnika
+{
+public:
+    explicit CelEdytora(QWidget* edytor) : m_ed(edytor) {}
+
+    void ustawTekst(const QString& pole, const QString& tekst) override
+    {
+        if (auto* e = m_ed->findChild<QLineEdit*>(pole))
+            e->setText(tekst);
+    }
+    QStringList pozycje(const QString& pole) const override
+    {
+        QStringList l;
+        if (auto* c = m_ed->findChild<QComboBox*>(pole)) {
+            for (int i = 0; i < c->count(); ++i)
+                l << c->itemText(i);
+        }
+        return l;
+    }
+    void wybierz(const QString& pole, int indeks) override
+    {
+        if (auto* rg = m_ed->findChild<TRadioGroup*>(pole))
+            rg->setItemIndex(indeks); // runs the group's click rules
+        else if (auto* c = m_ed->findChild<QComboBox*>(pole))
+            c->setCurrentIndex(indeks);
+    }
+    void pokazStrone(const QString& strona) override
+    {
+        auto* pg2 = m_ed->findChild<QTabWidget*>(QStringLiteral("pg2"));
+        auto* ts = m_ed->findChild<QWidget*>(strona);
+        if (pg2 && ts && pg2->currentWidget() != ts)
+            pg2->setCurrentWidget(ts);
+    }
+    void ustawFokus(const QString& pole) override
+    {
+        if (auto* w = m_ed->findChild<QWidget*>(pole))
+            w->setFocus();
+    }
+
+private:
+    QWidget* m_ed;
+};
+
+// The controls whose text the capture takes back: plain edit boxes (not the
+// numeric ones) and the keyboard combo boxes.
+bool tekstCofany(QWidget* w)
+{
+    if (qobject_cast<TFnpNumericEdit*>(w))
+        return false;
+    return qobject_cast<QLineEdit*>(w) || qobject_cast<TComboBoxKB*>(w);
+}
+
+QString tekstPola(QWidget* w)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        return e->text();
+    if (auto* c = qobject_cast<QComboBox*>(w))
+        return c->currentText();
+    return QString();
+}
+
+void ustawTekstPola(QWidget* w, const QString& tekst)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        e->setText(tekst);
+    } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+        if (c->isEditable())
+            c->setEditText(tekst);
+        else
+            c->setCurrentIndex(c->findText(tekst, Qt::MatchExactly));
+    }
+}
 
 int liczba(const QSettings& s, const QString& key, int domyslna)
 {
@@ -111,6 +191,9 @@ TFormGl::TFormGl(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui:
 
 TFormGl::~TFormGl()
 {
+    qApp->removeEventFilter(this);
+    if (m_klepsydra)
+        QApplication::restoreOverrideCursor();
     FormDestroy();
 }
 
@@ -148,6 +231,8 @@ void TFormGl::FormCreate()
     tmr1->setInterval(40);
     connect(tmr1, &QTimer::timeout, this, &TFormGl::tmr1Timer);
     tmr1->start();
+    // The window sees every key before the focused control does.
+    qApp->installEventFilter(this);
 
     ui->frm->Inicjuj();
     ui->frm->setGlify(Ikony::ikona(3), Ikony::ikona(4));
@@ -265,6 +350,58 @@ void TFormGl::rg1Click(int index)
 void TFormGl::tmr1Timer()
 {
     // The scanner capture watches the pauses between keystrokes here.
+    wykonajCzytnik(m_czytnik.tik(), nullptr);
+}
+
+bool TFormGl::FormKeyPress(QWidget* fokus, QKeyEvent* event)
+{
+    // A key travels up to the parents when the control ignores it: only its
+    // first receiver counts.
+    if (fokus != QApplication::focusWidget() || fokus->window() != this)
+        return false;
+    if (!ui->frm->lEdycja || !ui->frm->showsEditor())
+        return false;
+    QChar znak;
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        znak = QChar(13);
+    } else {
+        const QString t = event->text();
+        // Backspace and the other control keys always pass.
+        if (t.size() != 1 || t.at(0).unicode() < 32 || t.at(0).unicode() == 127)
+            return false;
+        znak = t.at(0);
+    }
+    const Czytnik::Decyzja d = m_czytnik.klawisz(znak);
+    wykonajCzytnik(d, fokus);
+    return !d.przepusc;
+}
+
+void TFormGl::wykonajCzytnik(const Czytnik::Decyzja& d, QWidget* fokus)
+{
+    if (fokus && tekstCofany(fokus)) {
+        if (d.zapiszTekst)
+            cTmp = tekstPola(fokus);
+        else if (d.przywrocTekst)
+            ustawTekstPola(fokus, cTmp);
+    }
+    if (d.zegar == Czytnik::Zegar::Restart)
+        tmr1->start();
+    else if (d.zegar == Czytnik::Zegar::Stop)
+        tmr1->stop();
+    if (d.klepsydra != m_klepsydra) {
+        if (d.klepsydra)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+        m_klepsydra = d.klepsydra;
+    }
+    cCzytnik = m_czytnik.bufor();
+    if (d.nastepnePole)
+        focusNextPrevChild(true);
+    if (d.kod != Czytnik::Kod::Brak) {
+        CelEdytora cel(ui->frm->edytor());
+        zastosujKod(d.kod, d.tresc, cel); // errors are silent
+    }
 }
 
 void TFormGl::closeEvent(QCloseEvent* event)
@@ -300,6 +437,9 @@ void TFormGl::przywroc()
 
 bool TFormGl::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+        FormKeyPress(static_cast<QWidget*>(watched), static_cast<QKeyEvent*>(event)))
+        return true;
     if (watched == ui->EFiltr &&
         (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
         ui->lblEFiltr->setVisible(event->type() == QEvent::ShowToParent);

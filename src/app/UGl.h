@@ -4,12 +4,15 @@
 // the record actions from the status of the current record.
 #pragma once
 
+#include "certificate/Czytnik.h"
+
 #include <QMainWindow>
 #include <QString>
 
 #include <memory>
 
 class QAction;
+class QKeyEvent;
 class QTimer;
 
 namespace Ui {
@@ -124,9 +127,15 @@ private:
     void funkcjaNiedostepna();
     void polaczAkcje();
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The key preview of the scanner capture: true when the key is kept
+    // from the focused control.
+    bool FormKeyPress(QWidget* fokus, QKeyEvent* event);
+    void wykonajCzytnik(const Czytnik::Decyzja& d, QWidget* fokus);
 
     std::unique_ptr<Ui::TFormGl> ui;
     QTimer* tmr1 = nullptr;
+    Czytnik m_czytnik;
+    bool m_klepsydra = false; // the capture's hourglass cursor is shown
     QString m_iniFile;
     int m_rg1Wybor = 0;
 };

@@ -1,0 +1,355 @@
+// The scanner capture in the main window: keys sent to the editor's
+// controls while a new documentation is edited.
+#include "app/UDb.h"
+#include "app/UGl.h"
+#include "certificate/KodDowodu.h"
+#include "common/TestDb.h"
+#include "db/Schema.h"
+#include "DemoDb.h"
+#include "editor/FnpNumericEdit.h"
+#include "editor/GlTrelix.h"
+#include "editor/RadioGroup.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace trelix;
+
+namespace {
+
+class CichyUi : public StartupUi
+{
+public:
+    void komunikat(const QString&, const QString&, Ikona) override {}
+    std::optional<QString> hasloSysdba() override { return std::nullopt; }
+};
+
+} // namespace
+
+class TstCzytnikOkno : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void polaEdytora_data();
+    void polaEdytora();
+    void skanNieZostajeWPolu();
+    void pisanieRecznePrzechodzi();
+    void backspacePrzechodzi();
+    void enterRecznyPrzenosiFokus();
+    void poleLiczboweZachowujeCztery();
+    void zbiornikWJednejLinii();
+    void zbiornikWLiniach();
+    void pozaEdycjaBezPrzechwytywania();
+    void dowodWypelniaEdytor();
+
+private:
+    QLineEdit* pole(const QString& nazwa) const
+    {
+        return m_okno->frame()->edytor()->findChild<QLineEdit*>(nazwa);
+    }
+    // A pause longer than the capture's timer.
+    static void pauza() { QTest::qWait(3 * Czytnik::kCzasMs); }
+
+    test::TestDb m_db;
+    db::ConnectParams m_params;
+    QTemporaryDir m_inst;
+    CichyUi m_ui;
+    std::unique_ptr<TFDbf> m_dbf;
+    std::unique_ptr<TFormGl> m_okno;
+    QString m_brakBazy;
+};
+
+#define WYMAGAJ_OKNA()                                                                             \
+    do {                                                                                           \
+        if (!m_brakBazy.isEmpty())                                                                 \
+            QSKIP(qPrintable(m_brakBazy));                                                         \
+        QVERIFY(m_okno);                                                                           \
+    } while (0)
+
+void TstCzytnikOkno::initTestCase()
+{
+    m_brakBazy = m_db.unavailable();
+    if (!m_brakBazy.isEmpty())
+        return;
+    m_params = m_db.paramsFor(QStringLiteral("trelix.fdb"));
+    db::ConnectParams owner = m_params;
+    if (test::serverMode()) {
+        owner.user = QStringLiteral("SYSDBA");
+        owner.password = test::sysdbaPassword();
+        try {
+            db::addUser(test::serverName(), owner.user, owner.password, db::kDbUser,
+                        db::kDbPassword);
+        } catch (const db::DbError&) {
+            // already there
+        }
+    }
+    demo::writeDatabase(owner, 3);
+
+    Instalacja inst;
+    inst.dfPath = m_inst.path() + QStringLiteral("/prog/");
+    inst.dataFolder = m_inst.path() + QStringLiteral("/data/");
+    inst.tempFolder = m_inst.path() + u'/';
+    QDir().mkpath(inst.dataFolder);
+    m_dbf = std::make_unique<TFDbf>(inst, m_ui);
+    m_dbf->IBDB1.open(TFDbf::parametry(m_params.database));
+    FDbf = m_dbf.get();
+}
+
+void TstCzytnikOkno::init()
+{
+    if (!m_brakBazy.isEmpty())
+        return;
+    m_okno = std::make_unique<TFormGl>();
+    m_okno->frame()->Komunikat = [](const QString&, bool) {};
+    m_okno->show();
+    m_okno->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_okno.get()));
+    QVERIFY(QTest::qWaitFor([this] { return m_okno->frame()->isListOpen(); }));
+    QVERIFY(m_okno->frame()->wejdz(0, false)); // a new documentation
+    QVERIFY(m_okno->frame()->lEdycja);
+    QVERIFY(m_okno->frame()->showsEditor());
+    pauza();
+}
+
+void TstCzytnikOkno::cleanup()
+{
+    if (m_okno) {
+        m_okno->frame()->lEdycja = false;
+        m_okno.reset();
+    }
+}
+
+void TstCzytnikOkno::cleanupTestCase()
+{
+    FDbf = nullptr;
+    m_dbf.reset();
+}
+
+void TstCzytnikOkno::polaEdytora_data()
+{
+    QTest::addColumn<QString>("nazwa");
+    QTest::addColumn<bool>("lista");
+    for (const char* n : {"ENazwisko", "EKodP", "EMiasto", "EUlica", "EModel", "ENrRej", "ERokP",
+                          "EVin", "EPojemn", "EZbNr1", "ENrProtZB1", "EIlCyl"})
+        QTest::newRow(n) << QString::fromLatin1(n) << false;
+    QTest::newRow("EMarka") << "EMarka" << true;
+    QTest::newRow("EKat") << "EKat" << true;
+}
+
+void TstCzytnikOkno::polaEdytora()
+{
+    // Every control the capture writes is found by its name.
+    WYMAGAJ_OKNA();
+    QFETCH(QString, nazwa);
+    QFETCH(bool, lista);
+    QWidget* ed = m_okno->frame()->edytor();
+    if (lista)
+        QVERIFY(ed->findChild<QComboBox*>(nazwa));
+    else
+        QVERIFY(pole(nazwa));
+    QVERIFY(ed->findChild<QWidget*>(QStringLiteral("rgDataPR")));
+    QVERIFY(ed->findChild<QTabWidget*>(QStringLiteral("pg2")));
+}
+
+void TstCzytnikOkno::skanNieZostajeWPolu()
+{
+    WYMAGAJ_OKNA();
+    QLineEdit* e = pole(QStringLiteral("EModel"));
+    e->setText(QStringLiteral("ASTRA"));
+    e->setFocus();
+    QTest::keyClicks(e, QStringLiteral("ABCDEFGH"));
+    QCOMPARE(e->text(), QStringLiteral("ASTRA"));
+    QCOMPARE(m_okno->cCzytnik, QStringLiteral("ABCDEFGH"));
+    pauza();
+    QCOMPARE(m_okno->cCzytnik, QString());
+}
+
+void TstCzytnikOkno::pisanieRecznePrzechodzi()
+{
+    WYMAGAJ_OKNA();
+    QLineEdit* e = pole(QStringLiteral("EModel"));
+    e->clear();
+    e->setFocus();
+    for (QChar z : QStringLiteral("CORSA")) {
+        QTest::keyClick(e, z.toLatin1());
+        pauza();
+    }
+    QCOMPARE(e->text(), QStringLiteral("CORSA"));
+    QCOMPARE(m_okno->cCzytnik, QString());
+}
+
+void TstCzytnikOkno::backspacePrzechodzi()
+{
+    WYMAGAJ_OKNA();
+    QLineEdit* e = pole(QStringLiteral("EModel"));
+    e->setText(QStringLiteral("ASTRA"));
+    e->setFocus();
+    e->end(false);
+    QTest::keyClicks(e, QStringLiteral("ABCDEFGH"));
+    QTest::keyClick(e, Qt::Key_Backspace);
+    QCOMPARE(e->text(), QStringLiteral("ASTR"));
+    QCOMPARE(m_okno->cCzytnik, QStringLiteral("ABCDEFGH"));
+}
+
+void TstCzytnikOkno::enterRecznyPrzenosiFokus()
+{
+    WYMAGAJ_OKNA();
+    QLineEdit* e = pole(QStringLiteral("EModel"));
+    e->clear();
+    e->setFocus();
+    QVERIFY(e->hasFocus());
+    QTest::keyClicks(e, QStringLiteral("ab"));
+    QTest::keyClick(e, Qt::Key_Return);
+    QCOMPARE(e->text(), QStringLiteral("ab"));
+    QVERIFY(!e->hasFocus());
+    QCOMPARE(m_okno->cCzytnik, QString());
+}
+
+void TstCzytnikOkno::poleLiczboweZachowujeCztery()
+{
+    // Only plain edit boxes and the keyboard combo boxes get their text
+    // back: a numeric box keeps the first four characters of a scan.
+    WYMAGAJ_OKNA();
+    auto nowe = [this] {
+        auto* e = new TFnpNumericEdit(m_okno->frame()->edytor());
+        e->setMaxValue(1e9);
+        e->setMaxLength(20);
+        e->show();
+        e->setFocus();
+        return e;
+    };
+    TFnpNumericEdit* reczne = nowe();
+    QVERIFY(reczne->hasFocus());
+    QTest::keyClicks(reczne, QStringLiteral("1234"));
+    const QString cztery = reczne->text();
+    QVERIFY2(cztery.contains(QStringLiteral("1234")), qPrintable(cztery));
+    pauza();
+    TFnpNumericEdit* skan = nowe();
+    QVERIFY(skan->hasFocus());
+    QTest::keyClicks(skan, QStringLiteral("12345678"));
+    QCOMPARE(skan->text(), cztery);
+}
+
+void TstCzytnikOkno::zbiornikWJednejLinii()
+{
+    WYMAGAJ_OKNA();
+    QLineEdit* e = pole(QStringLiteral("ENazwisko"));
+    e->setText(QStringLiteral("NOWAK"));
+    e->setFocus();
+    QTest::keyClicks(e, QStringLiteral("ZZ:A|B|123|C|P-7"));
+    QTest::keyClick(e, Qt::Key_Return);
+    QCOMPARE(e->text(), QStringLiteral("NOWAK"));
+    QCOMPARE(pole(QStringLiteral("EZbNr1"))->text(), QStringLiteral("123"));
+    QCOMPARE(pole(QStringLiteral("ENrProtZB1"))->text(), QStringLiteral("P-7"));
+    QTabWidget* pg2 = m_okno->frame()->edytor()->findChild<QTabWidget*>(QStringLiteral("pg2"));
+    QCOMPARE(pg2->currentWidget()->objectName(), QStringLiteral("tsInstalacja"));
+    QCOMPARE(m_okno->cCzytnik, QString());
+}
+
+void TstCzytnikOkno::zbiornikWLiniach()
+{
+    WYMAGAJ_OKNA();
+    QLineEdit* e = pole(QStringLiteral("ENazwisko"));
+    e->setText(QStringLiteral("NOWAK"));
+    e->setFocus();
+    const QStringList linie{"ZB:TYP", "PRODUCENT", "NR-777", "2024", "PROT-9"};
+    for (const QString& l : linie) {
+        QTest::keyClicks(QApplication::focusWidget(), l);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    QCOMPARE(e->text(), QStringLiteral("NOWAK"));
+    QCOMPARE(pole(QStringLiteral("EZbNr1"))->text(), QStringLiteral("NR-777"));
+    QCOMPARE(pole(QStringLiteral("ENrProtZB1"))->text(), QStringLiteral("PROT-9"));
+    QCOMPARE(m_okno->cCzytnik, QString());
+}
+
+void TstCzytnikOkno::pozaEdycjaBezPrzechwytywania()
+{
+    WYMAGAJ_OKNA();
+    QLineEdit* e = pole(QStringLiteral("EModel"));
+    e->clear();
+    e->setFocus();
+    m_okno->frame()->lEdycja = false; // the flag alone: the box stays editable
+    QTest::keyClicks(e, QStringLiteral("ABCDEFGH"));
+    QCOMPARE(e->text(), QStringLiteral("ABCDEFGH"));
+    QCOMPARE(m_okno->cCzytnik, QString());
+}
+
+void TstCzytnikOkno::dowodWypelniaEdytor()
+{
+    WYMAGAJ_OKNA();
+    QWidget* ed = m_okno->frame()->edytor();
+    auto* marka = ed->findChild<QComboBox*>(QStringLiteral("EMarka"));
+    auto* kat = ed->findChild<QComboBox*>(QStringLiteral("EKat"));
+    auto* rg = ed->findChild<TRadioGroup*>(QStringLiteral("rgDataPR"));
+    QVERIFY(marka && kat && rg);
+    QVERIFY(marka->count() > 1 && kat->count() > 0);
+    // A make spelt in a to z only, so that lower case still matches.
+    int m = marka->count() - 1;
+    auto ascii = [](const QString& t) {
+        for (QChar c : t)
+            if (c.unicode() > 127)
+                return false;
+        return !t.isEmpty();
+    };
+    while (m > 0 && !ascii(marka->itemText(m)))
+        --m;
+    QVERIFY(ascii(marka->itemText(m)));
+    const int k = kat->count() - 1;
+
+    QStringList f(66);
+    f[0] = "XXC1";
+    f[7] = "WE 4711K";
+    f[8] = marka->itemText(m).toLower(); // matched whatever the case
+    f[12] = "PUNTO";
+    f[13] = "ZFA19900001234567";
+    f[27] = "KOWALSKI JAN";
+    f[32] = "02-495";
+    f[33] = "WARSZAWA";
+    f[35] = "LIPOWA";
+    f[36] = "5";
+    f[42] = kat->itemText(k);
+    f[48] = QStringLiteral("1599") + QLocale().decimalPoint() + QStringLiteral("5");
+    f[51] = "1995-06-30";
+    f[56] = "1994";
+    const QString kod = test::kodDowodu(f.join(QLatin1Char('|')));
+
+    QLineEdit* imie = pole(QStringLiteral("EImie"));
+    imie->setText(QStringLiteral("PIOTR"));
+    imie->setFocus();
+    QTest::keyClicks(imie, kod);
+    QTest::keyClick(imie, Qt::Key_Return);
+
+    QCOMPARE(imie->text(), QStringLiteral("PIOTR"));
+    QCOMPARE(pole(QStringLiteral("ENazwisko"))->text(), QStringLiteral("KOWALSKI JAN"));
+    QCOMPARE(pole(QStringLiteral("EKodP"))->text(), QStringLiteral("02-495"));
+    QCOMPARE(pole(QStringLiteral("EMiasto"))->text(), QStringLiteral("WARSZAWA"));
+    QCOMPARE(pole(QStringLiteral("EUlica"))->text(), QStringLiteral("LIPOWA 5"));
+    QCOMPARE(marka->currentText().toUpper(), marka->itemText(m).toUpper());
+    QCOMPARE(pole(QStringLiteral("EModel"))->text(), QStringLiteral("PUNTO"));
+    QCOMPARE(pole(QStringLiteral("ENrRej"))->text(), QStringLiteral("WE 4711K"));
+    QCOMPARE(pole(QStringLiteral("ERokP"))->text(), QStringLiteral("1994"));
+    QCOMPARE(rg->itemIndex(), 0);
+    QCOMPARE(pole(QStringLiteral("EVin"))->text(), QStringLiteral("ZFA19900001234567"));
+    QCOMPARE(pole(QStringLiteral("EPojemn"))->text(), QStringLiteral("1600"));
+    QCOMPARE(kat->currentText(), kat->itemText(k));
+    auto* pg2 = ed->findChild<QTabWidget*>(QStringLiteral("pg2"));
+    QCOMPARE(pg2->currentWidget()->objectName(), QStringLiteral("tsDaneRej"));
+    QCOMPARE(QApplication::focusWidget(), pole(QStringLiteral("EIlCyl")));
+    QCOMPARE(m_okno->cCzytnik, QString());
+}
+
+QTEST_MAIN(TstCzytnikOkno)
+#include "tst_czytnikokno.moc"
