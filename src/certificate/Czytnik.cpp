@@ -134,7 +134,14 @@ QString pojemnoscCcm(const QString& tekst, const QLocale& locale)
     QLocale l(locale);
     l.setNumberOptions(l.numberOptions() | QLocale::RejectGroupSeparator);
     bool ok = false;
-    const double v = l.toDouble(tekst.trimmed(), &ok);
+    double v = l.toDouble(tekst.trimmed(), &ok);
+    if (!ok) {
+        // Certificates write the capacity with a decimal comma ("1398,00");
+        // a workstation whose settings use a point must still read it.
+        QLocale pl(QLocale::Polish, QLocale::Poland);
+        pl.setNumberOptions(pl.numberOptions() | QLocale::RejectGroupSeparator);
+        v = pl.toDouble(tekst.trimmed(), &ok);
+    }
     if (!ok || !std::isfinite(v))
         return QStringLiteral("0");
     double r = std::nearbyint(v); // the default rounding: half to even

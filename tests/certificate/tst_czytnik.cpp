@@ -366,8 +366,10 @@ void TstCzytnik::pojemnosc_data()
     QTest::newRow("above half") << "1598.51" << c << "1599";
     QTest::newRow("Polish comma") << "1598,5" << pl << "1598";
     QTest::newRow("point in Polish") << "1598.5" << pl << "0";
-    QTest::newRow("comma with point") << "1598,5" << c << "0";
-    QTest::newRow("group separator") << "1,598" << c << "0";
+    // the certificate's own decimal comma is read whatever the settings say
+    QTest::newRow("certificate comma, point settings") << "1398,50" << c << "1398";
+    QTest::newRow("certificate comma, rounding") << "1399,50" << c << "1400";
+    QTest::newRow("comma is never a group separator") << "1,598" << c << "2";
     QTest::newRow("empty") << "" << c << "0";
     QTest::newRow("text") << "abc" << c << "0";
     QTest::newRow("minus half") << "-0.5" << c << "0";
