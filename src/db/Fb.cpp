@@ -426,6 +426,23 @@ QString readBlob(Transaction::Impl* tra, const ISC_QUAD& id, unsigned charset)
 
 } // namespace
 
+namespace {
+
+// The stored integer of a SMALLINT, INTEGER or BIGINT (NUMERIC) column.
+qint64 storedInt(unsigned type, const unsigned char* p)
+{
+    switch (type & ~1u) {
+    case SQL_SHORT:
+        return *reinterpret_cast<const ISC_SHORT*>(p);
+    case SQL_LONG:
+        return *reinterpret_cast<const ISC_LONG*>(p);
+    default:
+        return *reinterpret_cast<const ISC_INT64*>(p);
+    }
+}
+
+} // namespace
+
 bool Field::isNull() const
 {
     const Col& col = m_cols->cols.at(m_index);
@@ -481,16 +498,8 @@ QString Field::asString() const
         return decodeText(reinterpret_cast<const char*>(p), col.length, col.charset);
     case SQL_SHORT:
     case SQL_LONG:
-    case SQL_INT64: {
-        qint64 v = 0;
-        if ((col.type & ~1u) == SQL_SHORT)
-            v = *reinterpret_cast<const ISC_SHORT*>(p);
-        else if ((col.type & ~1u) == SQL_LONG)
-            v = *reinterpret_cast<const ISC_LONG*>(p);
-        else
-            v = *reinterpret_cast<const ISC_INT64*>(p);
-        return scaledToString(v, col.scale);
-    }
+    case SQL_INT64:
+        return scaledToString(storedInt(col.type, p), col.scale);
     case SQL_FLOAT:
     case SQL_DOUBLE:
     case SQL_D_FLOAT:
@@ -520,13 +529,9 @@ qint64 Field::asInt64() const
     qint64 v = 0;
     switch (col.type & ~1u) {
     case SQL_SHORT:
-        v = *reinterpret_cast<const ISC_SHORT*>(p);
-        break;
     case SQL_LONG:
-        v = *reinterpret_cast<const ISC_LONG*>(p);
-        break;
     case SQL_INT64:
-        v = *reinterpret_cast<const ISC_INT64*>(p);
+        v = storedInt(col.type, p);
         break;
     case SQL_BOOLEAN:
         return *p ? 1 : 0;
@@ -563,13 +568,7 @@ double Field::asDouble() const
     case SQL_SHORT:
     case SQL_LONG:
     case SQL_INT64: {
-        qint64 v = 0;
-        if ((col.type & ~1u) == SQL_SHORT)
-            v = *reinterpret_cast<const ISC_SHORT*>(p);
-        else if ((col.type & ~1u) == SQL_LONG)
-            v = *reinterpret_cast<const ISC_LONG*>(p);
-        else
-            v = *reinterpret_cast<const ISC_INT64*>(p);
+        const qint64 v = storedInt(col.type, p);
         return col.scale < 0 ? double(v) / pow10(-col.scale) : double(v);
     }
     default: {

@@ -4,6 +4,7 @@
 // every entry, the read-only switch with the LPG group's wide slots, and
 // the signal that tells the main window to disable its actions.
 #include "DemoDb.h"
+#include "common/ListaTest.h"
 #include "common/TestDb.h"
 
 #include "app/UDb.h"
@@ -158,15 +159,7 @@ void TstEditor::cleanup()
 
 bool TstEditor::idzDo(const std::function<bool()>& pasuje)
 {
-    DimListModel* m = m_frm->listModel();
-    while (m->canFetchMore())
-        m->fetchMore();
-    for (int r = 0; r < m->rowCount(); ++r) {
-        m_frm->grid()->setCurrentIndex(m->index(r, 0));
-        if (pasuje())
-            return true;
-    }
-    return false;
+    return test::idzDoWiersza(m_frm.get(), pasuje);
 }
 
 void TstEditor::modeOfAction_data()

@@ -3,6 +3,7 @@
 // database (new, complete and emptied again, refused by the procedure,
 // only the second tank filled, copy to a new documentation, cancel of a
 // new one, texts the database cannot store).
+#include "common/ListaTest.h"
 #include "common/TestDb.h"
 #include "DemoDb.h"
 
@@ -155,15 +156,7 @@ void TstZapis::cleanup()
 
 bool TstZapis::idzDo(const std::function<bool()>& pasuje)
 {
-    DimListModel* m = m_frm->listModel();
-    while (m->canFetchMore())
-        m->fetchMore();
-    for (int r = 0; r < m->rowCount(); ++r) {
-        m_frm->grid()->setCurrentIndex(m->index(r, 0));
-        if (pasuje())
-            return true;
-    }
-    return false;
+    return test::idzDoWiersza(m_frm.get(), pasuje);
 }
 
 // ------------------------------------------------------------ parameters
