@@ -22,24 +22,79 @@
 
 using namespace trelix;
 
-namespace
-{
+namespace {
 
 constexpr double kTargetUs = 1000.0; // per code
 constexpr double kTargetRatio = 2.0; // ours / libucl
 
 QString certificateText()
 {
-    QStringList f = {
-        "XXC1", "DR/BAU 4711234", "1", "PREZYDENT M.ST. WARSZAWY", "URZĄD DZIELNICY WOLA",
-        "AL. SOLIDARNOŚCI 90", "01-016 WARSZAWA", "WE 4711K", "FIAT", "199", "AXB1A",
-        "199AXB1A 03", "PUNTO", "ZFA19900001234567", "2010-05-03", "2025-05-02",
-        "KOWALSKI PIOTR", "80010112345", "UL. GRZYBOWSKA 5", "00-132", "WARSZAWA", "WARSZAWA",
-        "1", "", "", "", "WŁAŚCICIEL", "WÓJCIK-ŻÓŁTOWSKA GRAŻYNA", "75030354321", "",
-        "MAZOWIECKIE", "WARSZAWA", "02-495", "WARSZAWA", "", "UL. ŚWIĘTOKRZYSKA", "12A", "",
-        "1280", "1650", "2100", "450", "M1", "e3*2001/116*0207*05", "2", "5", "", "",
-        "1398,00", "55,00", "P ", "2010-05-01", "5", "", "129", "SAMOCHÓD OSOBOWY", "2010", "4",
-        "1234567", "", "2490", "", "", "BENZYNA", "AB 0012345", ""};
+    QStringList f = {"XXC1",
+                     "DR/BAU 4711234",
+                     "1",
+                     "PREZYDENT M.ST. WARSZAWY",
+                     "URZĄD DZIELNICY WOLA",
+                     "AL. SOLIDARNOŚCI 90",
+                     "01-016 WARSZAWA",
+                     "WE 4711K",
+                     "FIAT",
+                     "199",
+                     "AXB1A",
+                     "199AXB1A 03",
+                     "PUNTO",
+                     "ZFA19900001234567",
+                     "2010-05-03",
+                     "2025-05-02",
+                     "KOWALSKI PIOTR",
+                     "80010112345",
+                     "UL. GRZYBOWSKA 5",
+                     "00-132",
+                     "WARSZAWA",
+                     "WARSZAWA",
+                     "1",
+                     "",
+                     "",
+                     "",
+                     "WŁAŚCICIEL",
+                     "WÓJCIK-ŻÓŁTOWSKA GRAŻYNA",
+                     "75030354321",
+                     "",
+                     "MAZOWIECKIE",
+                     "WARSZAWA",
+                     "02-495",
+                     "WARSZAWA",
+                     "",
+                     "UL. ŚWIĘTOKRZYSKA",
+                     "12A",
+                     "",
+                     "1280",
+                     "1650",
+                     "2100",
+                     "450",
+                     "M1",
+                     "e3*2001/116*0207*05",
+                     "2",
+                     "5",
+                     "",
+                     "",
+                     "1398,00",
+                     "55,00",
+                     "P ",
+                     "2010-05-01",
+                     "5",
+                     "",
+                     "129",
+                     "SAMOCHÓD OSOBOWY",
+                     "2010",
+                     "4",
+                     "1234567",
+                     "",
+                     "2490",
+                     "",
+                     "",
+                     "BENZYNA",
+                     "AB 0012345",
+                     ""};
     return f.join(u'|');
 }
 
@@ -156,7 +211,7 @@ int main(int argc, char** argv)
                 document);
     std::printf("TBitReader::Decompress                      %8.2f us\n", ours);
     std::printf("ucl_nrv2e_decompress_safe_8                 %8.2f us\n", theirs);
-    std::printf("ratio ours/libucl                           %8.2f    target <= %.1f   %s\n",
-                ratio, kTargetRatio, ratioOk ? "PASS" : "MISS");
+    std::printf("ratio ours/libucl                           %8.2f    target <= %.1f   %s\n", ratio,
+                kTargetRatio, ratioOk ? "PASS" : "MISS");
     return wholeOk && ratioOk ? 0 : 1;
 }

@@ -221,7 +221,9 @@ struct Isql {
         const double ms = msSince(t);
         const QByteArray err = p.readAllStandardError().trimmed();
         if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || !err.isEmpty()) {
-            error = QStringLiteral("isql-fb exit %1: %2").arg(p.exitCode()).arg(QString::fromLocal8Bit(err));
+            error = QStringLiteral("isql-fb exit %1: %2")
+                        .arg(p.exitCode())
+                        .arg(QString::fromLocal8Bit(err));
             return std::nullopt;
         }
         return ms;
@@ -291,8 +293,9 @@ int main(int argc, char** argv)
     cl.setApplicationDescription(
         QStringLiteral("Times the documentation list through the data layer and against isql-fb."));
     cl.addHelpOption();
-    QCommandLineOption dbOpt(QStringLiteral("db"), QStringLiteral("database file (created when missing)"),
-                             QStringLiteral("PATH"), QStringLiteral("/tmp/trelix-bench/bench100k.fdb"));
+    QCommandLineOption dbOpt(
+        QStringLiteral("db"), QStringLiteral("database file (created when missing)"),
+        QStringLiteral("PATH"), QStringLiteral("/tmp/trelix-bench/bench100k.fdb"));
     QCommandLineOption recOpt(QStringLiteral("records"),
                               QStringLiteral("records written when the database is created"),
                               QStringLiteral("N"), QStringLiteral("100000"));
@@ -355,8 +358,9 @@ int main(int argc, char** argv)
         att.open(params);
         attachMs = msSince(t);
         total = countRows(att, QStringLiteral("SELECT COUNT(*) FROM V_DIM"));
-        matching = countRows(att, QStringLiteral("SELECT COUNT(*) FROM V_DIM v WHERE (UPPER(NAZWISKO) LIKE ") +
-                                      db::sql::quoted(kPrefix + u'%') + u')');
+        matching = countRows(
+            att, QStringLiteral("SELECT COUNT(*) FROM V_DIM v WHERE (UPPER(NAZWISKO) LIKE ") +
+                     db::sql::quoted(kPrefix + u'%') + u')');
         {
             db::Transaction tra(att);
             db::Statement st(tra, listSql);
@@ -395,7 +399,8 @@ int main(int argc, char** argv)
     if (isql.program.isEmpty()) {
         isqlNote = QStringLiteral("isql-fb not found on PATH; comparison skipped");
     } else {
-        const QString sBase = isql.writeScript(QStringLiteral("base.sql"), QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
+        const QString sBase = isql.writeScript(QStringLiteral("base.sql"),
+                                               QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
         const QString sFull = isql.writeScript(QStringLiteral("full.sql"), listSql);
         const QString sPrefix = isql.writeScript(QStringLiteral("prefix.sql"), searchSql);
         // One run into a file first: proves isql printed every row.
@@ -419,11 +424,12 @@ int main(int argc, char** argv)
     // ---- report
     const double kFirst50 = 20, kPrefixLimit = 100, kRatio = 1.2;
     const bool at100k = total >= 100000;
-    std::printf("%-46s %8s %10s %10s  %-14s %s\n", "case", "rows", "median ms", "min ms",
-                "target", "result");
+    std::printf("%-46s %8s %10s %10s  %-14s %s\n", "case", "rows", "median ms", "min ms", "target",
+                "result");
     std::printf("%s\n", QByteArray(100, '-').constData());
-    printRow(QStringLiteral("1 layer: first 50 rows, ORDER BY NAZWISKO"), QString::number(first50.rows),
-             fmt(first50.median()), fmt(first50.min()), QStringLiteral("< 20 ms"),
+    printRow(QStringLiteral("1 layer: first 50 rows, ORDER BY NAZWISKO"),
+             QString::number(first50.rows), fmt(first50.median()), fmt(first50.min()),
+             QStringLiteral("< 20 ms"),
              first50.median() < kFirst50 ? QStringLiteral("PASS") : QStringLiteral("MISS"));
     printRow(QStringLiteral("2 layer: all rows, ORDER BY NAZWISKO"), QString::number(full.rows),
              fmt(full.median()), fmt(full.min()), QStringLiteral("<= 1.2 x isql"), QString());
@@ -437,16 +443,18 @@ int main(int argc, char** argv)
              QString::number(prefix50.rows), fmt(prefix50.median()), fmt(prefix50.min()),
              QStringLiteral("< 100 ms"),
              prefix50.median() < kPrefixLimit ? QStringLiteral("PASS") : QStringLiteral("MISS"));
-    printRow(QStringLiteral("  info: all rows, next() only, no asString()"), QString::number(bare.rows),
-             fmt(bare.median()), fmt(bare.min()), QString(), QString());
+    printRow(QStringLiteral("  info: all rows, next() only, no asString()"),
+             QString::number(bare.rows), fmt(bare.median()), fmt(bare.min()), QString(), QString());
     if (isqlPrefix) {
         const double base = isqlBase->median();
-        printRow(QStringLiteral("4a isql-fb: SELECT 1 FROM RDB$DATABASE (start-up)"), QStringLiteral("1"),
-                 fmt(base), fmt(isqlBase->min()), QString(), QString());
-        printRow(QStringLiteral("4b isql-fb: all rows, whole process"), QString::number(isqlFullRows),
-                 fmt(isqlFull->median()), fmt(isqlFull->min()), QString(), QString());
-        printRow(QStringLiteral("4c isql-fb: prefix, whole process"), QString::number(isqlPrefixRows),
-                 fmt(isqlPrefix->median()), fmt(isqlPrefix->min()), QString(), QString());
+        printRow(QStringLiteral("4a isql-fb: SELECT 1 FROM RDB$DATABASE (start-up)"),
+                 QStringLiteral("1"), fmt(base), fmt(isqlBase->min()), QString(), QString());
+        printRow(QStringLiteral("4b isql-fb: all rows, whole process"),
+                 QString::number(isqlFullRows), fmt(isqlFull->median()), fmt(isqlFull->min()),
+                 QString(), QString());
+        printRow(QStringLiteral("4c isql-fb: prefix, whole process"),
+                 QString::number(isqlPrefixRows), fmt(isqlPrefix->median()), fmt(isqlPrefix->min()),
+                 QString(), QString());
         const double netFull = isqlFull->median() - base;
         const double netPrefix = isqlPrefix->median() - base;
         printRow(QStringLiteral("4d isql-fb: all rows, minus start-up"), QString(), fmt(netFull),
@@ -456,17 +464,21 @@ int main(int argc, char** argv)
         std::printf("%s\n", QByteArray(100, '-').constData());
         const double ratio = netFull > 0 ? full.median() / netFull : 0;
         std::printf("full fetch   layer / isql-fb = %.1f / %.1f = %.2f   target <= %.1f   %s\n",
-                    full.median(), netFull, ratio, kRatio, ratio <= kRatio && ratio > 0 ? "PASS" : "MISS");
+                    full.median(), netFull, ratio, kRatio,
+                    ratio <= kRatio && ratio > 0 ? "PASS" : "MISS");
         if (netPrefix > 0)
             std::printf("prefix       layer / isql-fb = %.1f / %.1f = %.2f   (information only)\n",
                         prefix.median(), netPrefix, prefix.median() / netPrefix);
-        std::printf("rows isql-fb reported (one unmeasured run into a file): all rows %lld, prefix %lld\n",
-                    qlonglong(isqlFullRows), qlonglong(isqlPrefixRows));
+        std::printf(
+            "rows isql-fb reported (one unmeasured run into a file): all rows %lld, prefix %lld\n",
+            qlonglong(isqlFullRows), qlonglong(isqlPrefixRows));
     } else {
         std::printf("%s\n", QByteArray(100, '-').constData());
-        std::printf("full fetch   layer / isql-fb: not measured (%s)   MISS\n", qPrintable(isqlNote));
+        std::printf("full fetch   layer / isql-fb: not measured (%s)   MISS\n",
+                    qPrintable(isqlNote));
     }
-    std::printf("first 50 rows cannot be compared: isql-fb has no way to stop after 50 rows of a cursor\n");
+    std::printf(
+        "first 50 rows cannot be compared: isql-fb has no way to stop after 50 rows of a cursor\n");
 
     std::printf("\nlayer runs (ms): first50 [%s]  all [%s]  prefix [%s]  next-only [%s]\n",
                 qPrintable(first50.runs()), qPrintable(full.runs()), qPrintable(prefix.runs()),
@@ -475,11 +487,12 @@ int main(int argc, char** argv)
         std::printf("isql runs (ms):  start-up [%s]  all [%s]  prefix [%s]\n",
                     qPrintable(isqlBase->runs()), qPrintable(isqlFull->runs()),
                     qPrintable(isqlPrefix->runs()));
-    std::printf("one full fetch in parts (ms)       prepare   open  1st row  rest    close+commit\n");
-    std::printf("  with asString() of every column  %7.1f %6.1f %8.1f %7.1f %7.1f\n", bdFull.prepare,
-                bdFull.open, bdFull.firstRow, bdFull.fetchRest, bdFull.close);
-    std::printf("  next() only                      %7.1f %6.1f %8.1f %7.1f %7.1f\n", bdBare.prepare,
-                bdBare.open, bdBare.firstRow, bdBare.fetchRest, bdBare.close);
+    std::printf(
+        "one full fetch in parts (ms)       prepare   open  1st row  rest    close+commit\n");
+    std::printf("  with asString() of every column  %7.1f %6.1f %8.1f %7.1f %7.1f\n",
+                bdFull.prepare, bdFull.open, bdFull.firstRow, bdFull.fetchRest, bdFull.close);
+    std::printf("  next() only                      %7.1f %6.1f %8.1f %7.1f %7.1f\n",
+                bdBare.prepare, bdBare.open, bdBare.firstRow, bdBare.fetchRest, bdBare.close);
     std::printf("first attachment (engine start-up), untimed in the cases: %.1f ms\n", attachMs);
     std::printf("peak memory (VmHWM): %s\n", qPrintable(peakMemory()));
     std::printf("characters read through asString(), all cases: %lld\n", qlonglong(g_sink));

@@ -25,8 +25,7 @@
 
 using namespace trelix;
 
-namespace
-{
+namespace {
 
 constexpr double kCel = 50.0; // ms
 

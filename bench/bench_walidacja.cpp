@@ -26,18 +26,53 @@ constexpr int kRounds = 9;
 QVariantMap kompletny()
 {
     return {
-        {"NAZWISKO", "KOWALSKI"}, {"KODP", "00-950"}, {"MIASTO", "WARSZAWA"}, {"ULICA", "POLNA 1"},
-        {"NRREJ", "WA12345"}, {"MODEL", "ASTRA"}, {"VIN", "W0L0AHL3555123456"}, {"KAT", "M1"},
-        {"OSMONT", "JAN NOWAK"}, {"NRZBR", "Z123"}, {"NRPROTZBR", "P456"},
-        {"PRZESZKOL", "ANNA KOWALSKA"}, {"DATAPR", 2}, {"IDMARKA", 7}, {"STANL", 120000},
-        {"REDUKT", 3}, {"ECU", 4}, {"PRZEWGAZ", 5}, {"ZBIORNIK", 6}, {"WIELOZ", 8}, {"SCG", 9},
-        {"WTRYSK", 10}, {"FILTRFL", 11}, {"ZBIORNIK2", 4}, {"NRZBR2", "Z2"},
-        {"NRPROTZBR2", "P2"}, {"WIELOZ2", 2}, {"GENER", 3}, {"PRZETWDAN", 1},
-        {"POJEMN", 1598}, {"ILCYL", 4}, {"ILZAW", 16}, {"ROKP", 2008},
-        {"HCJ", -1}, {"HCW", -1}, {"HCJB", -1}, {"HCPB", -1},
-        {"COJ", 0.10}, {"COW", 0.05}, {"COJB", 0.20}, {"COPB", 0.10},
-        {"LAMBDA", 1.00}, {"LPB", 1.01},
-        {"KONTROLAPDMI", 1}, {"KONTROLAPDMIW", 1}, {"KONTROLAPOMI", 1}, {"KONTROLAPDMIDS", 0},
+        {"NAZWISKO", "KOWALSKI"},
+        {"KODP", "00-950"},
+        {"MIASTO", "WARSZAWA"},
+        {"ULICA", "POLNA 1"},
+        {"NRREJ", "WA12345"},
+        {"MODEL", "ASTRA"},
+        {"VIN", "W0L0AHL3555123456"},
+        {"KAT", "M1"},
+        {"OSMONT", "JAN NOWAK"},
+        {"NRZBR", "Z123"},
+        {"NRPROTZBR", "P456"},
+        {"PRZESZKOL", "ANNA KOWALSKA"},
+        {"DATAPR", 2},
+        {"IDMARKA", 7},
+        {"STANL", 120000},
+        {"REDUKT", 3},
+        {"ECU", 4},
+        {"PRZEWGAZ", 5},
+        {"ZBIORNIK", 6},
+        {"WIELOZ", 8},
+        {"SCG", 9},
+        {"WTRYSK", 10},
+        {"FILTRFL", 11},
+        {"ZBIORNIK2", 4},
+        {"NRZBR2", "Z2"},
+        {"NRPROTZBR2", "P2"},
+        {"WIELOZ2", 2},
+        {"GENER", 3},
+        {"PRZETWDAN", 1},
+        {"POJEMN", 1598},
+        {"ILCYL", 4},
+        {"ILZAW", 16},
+        {"ROKP", 2008},
+        {"HCJ", -1},
+        {"HCW", -1},
+        {"HCJB", -1},
+        {"HCPB", -1},
+        {"COJ", 0.10},
+        {"COW", 0.05},
+        {"COJB", 0.20},
+        {"COPB", 0.10},
+        {"LAMBDA", 1.00},
+        {"LPB", 1.01},
+        {"KONTROLAPDMI", 1},
+        {"KONTROLAPDMIW", 1},
+        {"KONTROLAPOMI", 1},
+        {"KONTROLAPDMIDS", 0},
         {"ERRBENZ", QVariant()},
     };
 }
@@ -61,8 +96,7 @@ QVariantMap niekompletny()
     return w;
 }
 
-struct Wynik
-{
+struct Wynik {
     double median;
     double najgorszy;
     int dlugosc;
@@ -106,15 +140,18 @@ int main(int argc, char** argv)
     const int rekordy = std::max(1, parser.value(optRecords).toInt());
 
     bool ok = true;
-    const struct { const char* nazwa; QVariantMap wiersz; } przypadki[] = {
-        {"complete record", kompletny()}, {"incomplete record", niekompletny()}};
+    const struct {
+        const char* nazwa;
+        QVariantMap wiersz;
+    } przypadki[] = {{"complete record", kompletny()}, {"incomplete record", niekompletny()}};
     std::printf("KplDane over a map-backed row, %d records x %d rounds\n", rekordy, kRounds);
     for (const auto& p : przypadki) {
         const Wynik w = zmierz(p.wiersz, rekordy);
         const bool pass = w.median < kLimitUs;
         ok = ok && pass;
-        std::printf("  %-18s median %7.2f us  worst round %7.2f us  report %4d chars  %s (< %.0f us)\n",
-                    p.nazwa, w.median, w.najgorszy, w.dlugosc, pass ? "PASS" : "MISS", kLimitUs);
+        std::printf(
+            "  %-18s median %7.2f us  worst round %7.2f us  report %4d chars  %s (< %.0f us)\n",
+            p.nazwa, w.median, w.najgorszy, w.dlugosc, pass ? "PASS" : "MISS", kLimitUs);
     }
     std::printf("%s\n", ok ? "PASS" : "MISS");
     return ok ? 0 : 1;

@@ -31,8 +31,7 @@
 
 using namespace trelix;
 
-namespace
-{
+namespace {
 
 constexpr double kLimitMs = 50.0;
 

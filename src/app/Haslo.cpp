@@ -161,7 +161,8 @@ QValidator::State WielkieLitery::validate(QString& input, int& pos) const
 }
 
 TPasswordDlg::TPasswordDlg(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), ui(std::make_unique<Ui::TPasswordDlg>())
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
+      ui(std::make_unique<Ui::TPasswordDlg>())
 {
     ui->setupUi(this);
     setWindowTitle(QStringLiteral("Logowanie do programu"));
@@ -188,8 +189,7 @@ TPasswordDlg::TPasswordDlg(QWidget* parent)
         w->installEventFilter(this);
 
     pokazKomunikat = [this](const QString& text) {
-        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Trelix"), text, QMessageBox::Ok,
-                        this);
+        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Trelix"), text, QMessageBox::Ok, this);
         box.exec();
     };
 

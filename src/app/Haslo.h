@@ -52,8 +52,7 @@ public:
     // record the text instead).
     std::function<void(const QString&)> pokazKomunikat;
 
-    static inline const QString cBlednyLogin =
-        QStringLiteral("Błędna nazwa użytkownika lub hasło");
+    static inline const QString cBlednyLogin = QStringLiteral("Błędna nazwa użytkownika lub hasło");
 
 public slots:
     // Checks the accounts of DaneFirmy; on success sets cUpowazniony and

@@ -142,7 +142,7 @@ BladPolaczenia rodzajBledu(const QString& t)
 
 void WidgetStartupUi::komunikat(const QString& text, const QString& caption, Ikona icon)
 {
-    QMessageBox box(icon == Ikona::Blad ? QMessageBox::Critical
+    QMessageBox box(icon == Ikona::Blad         ? QMessageBox::Critical
                     : icon == Ikona::Informacja ? QMessageBox::Information
                                                 : QMessageBox::NoIcon,
                     caption.isEmpty() ? QStringLiteral("Trelix") : caption,
@@ -261,8 +261,7 @@ bool TFDbf::DataModuleCreate()
         } else {
             path = m_inst.defaultDatabase();
         }
-        if (path != dataPath &&
-            !zapisz(*reg, QStringLiteral("DataPath"), path))
+        if (path != dataPath && !zapisz(*reg, QStringLiteral("DataPath"), path))
             return zakoncz(cannotWriteRegistry, QStringLiteral("Błąd"), StartupUi::Ikona::Blad);
         dataPath = path;
     }
@@ -354,8 +353,9 @@ bool TFDbf::aktualizujSchemat()
         }
         if (verDll() != kWersja) {
             lib.unload();
-            return zakoncz(QStringLiteral("Wersja biblioteki Trelix01.dll inna niż wersja programu"),
-                           QStringLiteral("Błąd"), StartupUi::Ikona::Blad);
+            return zakoncz(
+                QStringLiteral("Wersja biblioteki Trelix01.dll inna niż wersja programu"),
+                QStringLiteral("Błąd"), StartupUi::Ikona::Blad);
         }
         // A library that reports failure instead of raising an error must
         // not leave the program working on the old schema.

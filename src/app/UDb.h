@@ -60,9 +60,9 @@ BladPolaczenia rodzajBledu(const QString& serverText);
 // environment: ALLUSERSPROFILE + "/Trelix" (or /var/lib/trelix when unset
 // on Linux), TEMP (or the system's temporary folder).
 struct Instalacja {
-    QString dfPath;       // program folder, with a trailing separator
-    QString dataFolder;   // common data folder, with a trailing separator
-    QString tempFolder;   // with a trailing separator
+    QString dfPath;     // program folder, with a trailing separator
+    QString dataFolder; // common data folder, with a trailing separator
+    QString tempFolder; // with a trailing separator
     QString iniFile() const { return dataFolder + QStringLiteral("Trelix.ini"); }
     QString defaultDatabase() const { return dfPath + QStringLiteral("Dane/trelix.fdb"); }
     static Instalacja fromEnvironment();

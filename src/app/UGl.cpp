@@ -481,8 +481,8 @@ void TFormGl::actNowyDimExecute(QAction* sender)
 {
     // Tag 0 new, 1 edit, 2 show (or back to the list).
     const int tag = sender->property("tag").toInt();
-    const bool wstecz =
-        tag == 2 && ui->actPokazDim->property("imageIndex").toInt() == edytor::wygladPokaz(true).obraz;
+    const bool wstecz = tag == 2 && ui->actPokazDim->property("imageIndex").toInt() ==
+                                        edytor::wygladPokaz(true).obraz;
     if (tag == 2)
         ustawPokaz(!wstecz);
     try {

@@ -84,7 +84,8 @@ int main(int argc, char** argv)
 
     if (updater) {
         // Started without waiting; a failure to start it is not reported.
-        const QString file = Instalacja::fromEnvironment().tempFolder + QStringLiteral("updattx.exe");
+        const QString file =
+            Instalacja::fromEnvironment().tempFolder + QStringLiteral("updattx.exe");
         QDesktopServices::openUrl(QUrl::fromLocalFile(file));
     }
     return rc;

@@ -21,9 +21,9 @@ public:
     enum class Zegar { BezZmian, Restart, Stop };
     enum class Kod {
         Brak,
-        ZbiornikWLiniach,   // "ZB:", text after the prefix
+        ZbiornikWLiniach,     // "ZB:", text after the prefix
         ZbiornikWJednejLinii, // "ZZ:", text after the prefix
-        Dowod                // more than 100 characters: maybe a certificate
+        Dowod                 // more than 100 characters: maybe a certificate
     };
 
     struct Decyzja {
@@ -42,11 +42,11 @@ public:
         QString tresc;
     };
 
-    static constexpr int kCzasMs = 40;       // pause that ends a burst
-    static constexpr int kDlugaSeria = 20;   // longer bursts wait for Enter
-    static constexpr int kCofane = 4;        // characters taken back
-    static constexpr int kMinDowod = 101;    // shortest certificate code
-    static constexpr int kLinieZB = 4;       // carriage returns of a "ZB:" code
+    static constexpr int kCzasMs = 40;     // pause that ends a burst
+    static constexpr int kDlugaSeria = 20; // longer bursts wait for Enter
+    static constexpr int kCofane = 4;      // characters taken back
+    static constexpr int kMinDowod = 101;  // shortest certificate code
+    static constexpr int kLinieZB = 4;     // carriage returns of a "ZB:" code
 
     // A key typed while a record is edited on the editor page (Backspace
     // excluded: the caller lets it through untouched). Enter is QChar(13).
@@ -91,8 +91,7 @@ QString ulicaZNumerem(const QString& ulica, const QString& nrDomu, const QString
 
 // Fills the editor from a bound certificate in the order of its fields.
 // Whatever a property throws goes to the caller.
-void wypelnijDowod(const IXMLAztecType& dowod, CelCzytnika& cel,
-                   const QLocale& locale = QLocale());
+void wypelnijDowod(const IXMLAztecType& dowod, CelCzytnika& cel, const QLocale& locale = QLocale());
 
 // Applies a finished code. Errors are silent: false when the code could not
 // be used completely (fields written before the error keep their values).

@@ -8,11 +8,9 @@
 #include <climits>
 #include <string>
 
-namespace trelix
-{
+namespace trelix {
 
-namespace
-{
+namespace {
 
 // Value of a Base64 character, -1 outside the alphabet.
 constexpr int base64Value(char16_t c)
@@ -243,14 +241,12 @@ bool IsCertificateCode(const QString& scanned)
 
 CertificateFieldsError::CertificateFieldsError(int fieldCount)
     : std::out_of_range("certificate text has " + std::to_string(fieldCount) +
-                        " fields, at least " + std::to_string(kMinCertificateFields) +
-                        " expected"),
+                        " fields, at least " + std::to_string(kMinCertificateFields) + " expected"),
       m_fieldCount(fieldCount)
 {
 }
 
-namespace
-{
+namespace {
 
 struct FieldElement {
     int field;
@@ -262,26 +258,16 @@ struct FieldElement {
 constexpr int kTownField = 34;
 constexpr int kTownFallbackField = 33;
 constexpr FieldElement kFields[] = {
-    {1, u"seriaDr"},
-    {3, u"organWydaj1"},
-    {4, u"organWydaj2"},
-    {5, u"organWydaj3"},
-    {6, u"organWydaj4"},
-    {7, u"nrRejestracyjny"},
-    {8, u"marka"},
-    {12, u"model"},
-    {13, u"vin"},
-    {27, u"nazwiskoImie"},
-    {32, u"kodPocztowy"},
-    {kTownField, u"miejscowosc"},
-    {35, u"ulica"},
-    {36, u"nrDomu"},
-    {37, u"nrMieszkania"},
-    {42, u"kategoria"},
-    {48, u"pojemnosc"},
-    {49, u"moc"},
-    {50, u"paliwo"},
-    {51, u"dataPierwszejRejestracji"},
+    {1, u"seriaDr"},       {3, u"organWydaj1"},
+    {4, u"organWydaj2"},   {5, u"organWydaj3"},
+    {6, u"organWydaj4"},   {7, u"nrRejestracyjny"},
+    {8, u"marka"},         {12, u"model"},
+    {13, u"vin"},          {27, u"nazwiskoImie"},
+    {32, u"kodPocztowy"},  {kTownField, u"miejscowosc"},
+    {35, u"ulica"},        {36, u"nrDomu"},
+    {37, u"nrMieszkania"}, {42, u"kategoria"},
+    {48, u"pojemnosc"},    {49, u"moc"},
+    {50, u"paliwo"},       {51, u"dataPierwszejRejestracji"},
     {56, u"rokProdukcji"},
 };
 
@@ -344,13 +330,14 @@ AztecXmlError::AztecXmlError(const QString& message, int line, int column)
 {
 }
 
-namespace
-{
+namespace {
 
 class XMLAztecType final : public IXMLAztecType
 {
 public:
-    explicit XMLAztecType(QDomDocument doc) : m_doc(std::move(doc)), m_root(m_doc.documentElement()) {}
+    explicit XMLAztecType(QDomDocument doc) : m_doc(std::move(doc)), m_root(m_doc.documentElement())
+    {
+    }
 
     QString seriaDr() const override { return child(u"seriaDr"); }
     QString organWydaj1() const override { return child(u"organWydaj1"); }

@@ -20,8 +20,7 @@
 #include <memory>
 #include <stdexcept>
 
-namespace trelix
-{
+namespace trelix {
 
 // Limit of the decompressed certificate (a real one is about 2 kB of
 // UTF-16); a stream that would produce more is rejected as a whole.

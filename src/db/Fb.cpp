@@ -161,8 +161,8 @@ namespace {
 
 // Attaches to or creates the database with the parameter block of params.
 template <typename Call>
-IAttachment* connect(Attachment::Impl& d, const ConnectParams& params, bool forCreate,
-                     int pageSize, Call call)
+IAttachment* connect(Attachment::Impl& d, const ConnectParams& params, bool forCreate, int pageSize,
+                     Call call)
 {
     d.params = params;
     Ctx c;
@@ -281,9 +281,8 @@ void Transaction::start()
 {
     if (d->tra)
         throw DbError(QStringLiteral("Transakcja jest już aktywna"));
-    static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_write,
-                                        isc_tpb_read_committed, isc_tpb_rec_version,
-                                        isc_tpb_nowait};
+    static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
+                                        isc_tpb_rec_version, isc_tpb_nowait};
     Ctx c;
     try {
         d->tra = d->att()->startTransaction(&c, sizeof tpb, tpb);
@@ -787,9 +786,9 @@ struct Statement::Impl {
                 case SQL_TIMESTAMP: {
                     const QDateTime dt = v.toDateTime();
                     ISC_TIMESTAMP x;
-                    x.timestamp_date = util()->encodeDate(
-                        unsigned(dt.date().year()), unsigned(dt.date().month()),
-                        unsigned(dt.date().day()));
+                    x.timestamp_date =
+                        util()->encodeDate(unsigned(dt.date().year()), unsigned(dt.date().month()),
+                                           unsigned(dt.date().day()));
                     x.timestamp_time = util()->encodeTime(
                         unsigned(dt.time().hour()), unsigned(dt.time().minute()),
                         unsigned(dt.time().second()), unsigned(dt.time().msec() * 10));
@@ -806,8 +805,8 @@ struct Statement::Impl {
                 case SQL_BLOB: {
                     const QByteArray& t = texts.at(int(i));
                     ISC_QUAD id;
-                    IBlob* blob = tra->impl()->att()->createBlob(&c, tra->impl()->tra, &id, 0,
-                                                                 nullptr);
+                    IBlob* blob =
+                        tra->impl()->att()->createBlob(&c, tra->impl()->tra, &id, 0, nullptr);
                     for (qsizetype off = 0; off < t.size(); off += 32000) {
                         const qsizetype len = qMin<qsizetype>(32000, t.size() - off);
                         blob->putSegment(&c, unsigned(len), t.constData() + off);
@@ -836,10 +835,9 @@ Statement::Statement(Transaction& tra, const QString& sql) : d(std::make_unique<
     const QByteArray text = toWin1250(sql);
     Ctx c;
     try {
-        d->stmt = tra.impl()->att()->prepare(&c, tra.impl()->tra, unsigned(text.size()),
-                                             text.constData(),
-                                             unsigned(tra.attachment().params().dialect),
-                                             IStatement::PREPARE_PREFETCH_METADATA);
+        d->stmt = tra.impl()->att()->prepare(
+            &c, tra.impl()->tra, unsigned(text.size()), text.constData(),
+            unsigned(tra.attachment().params().dialect), IStatement::PREPARE_PREFETCH_METADATA);
         d->type = d->stmt->getType(&c);
         d->inMeta = d->stmt->getInputMetadata(&c);
         d->out = std::make_shared<Columns>(d->stmt->getOutputMetadata(&c));
@@ -996,9 +994,10 @@ void ResultSet::close()
 Procedure::Procedure(Transaction& tra, const QString& name)
 {
     {
-        Statement q(tra, QStringLiteral("SELECT TRIM(RDB$PARAMETER_NAME) FROM RDB$PROCEDURE_PARAMETERS "
-                                        "WHERE RDB$PROCEDURE_NAME=? AND RDB$PARAMETER_TYPE=0 "
-                                        "ORDER BY RDB$PARAMETER_NUMBER"));
+        Statement q(tra,
+                    QStringLiteral("SELECT TRIM(RDB$PARAMETER_NAME) FROM RDB$PROCEDURE_PARAMETERS "
+                                   "WHERE RDB$PROCEDURE_NAME=? AND RDB$PARAMETER_TYPE=0 "
+                                   "ORDER BY RDB$PARAMETER_NUMBER"));
         q.bind(0, name.toUpper());
         ResultSet rs = q.open();
         while (rs.next())

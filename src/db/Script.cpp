@@ -38,9 +38,8 @@ bool hasCode(const QString& s)
 
 QStringList splitScript(const QString& script, const QString& terminator)
 {
-    static const QRegularExpression setTerm(
-        QStringLiteral(R"(^\s*SET\s+TERM\s+(\S+)\s*$)"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression setTerm(QStringLiteral(R"(^\s*SET\s+TERM\s+(\S+)\s*$)"),
+                                            QRegularExpression::CaseInsensitiveOption);
     QStringList out;
     QString term = terminator;
     qsizetype start = 0;

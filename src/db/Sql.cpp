@@ -78,11 +78,14 @@ QString listQuery(const ListFilter& f)
     if (!isIdentifier(f.order))
         throw std::invalid_argument("order column is not an identifier");
     QString cond = f.where;
-    auto glue = [&cond] { cond += cond.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" and "); };
+    auto glue = [&cond] {
+        cond += cond.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" and ");
+    };
     if (!f.search.isEmpty()) {
         glue();
         if (f.order.compare(QStringLiteral("NRDOK"), Qt::CaseInsensitive) == 0)
-            cond += QStringLiteral("(UPPER(v.KodZ||NrPoj||WRoku) LIKE ") + likePrefix(f.search) + u')';
+            cond +=
+                QStringLiteral("(UPPER(v.KodZ||NrPoj||WRoku) LIKE ") + likePrefix(f.search) + u')';
         else
             cond += QStringLiteral("(UPPER(") + f.order + QStringLiteral(") LIKE ") +
                     likePrefix(f.search) + u')';
@@ -91,8 +94,8 @@ QString listQuery(const ListFilter& f)
         glue();
         // WROKU is text: the two-digit year goes in quoted, so that rows
         // without a number never meet a numeric conversion.
-        cond += QStringLiteral("(WROKU='' OR WROKU=") +
-                quoted(QString::number(f.year).mid(2, 2)) + u')';
+        cond += QStringLiteral("(WROKU='' OR WROKU=") + quoted(QString::number(f.year).mid(2, 2)) +
+                u')';
     }
     return QStringLiteral("SELECT KodZ||' '||NrPoj||' '||WRoku as NrDok,v.* FROM V_DIM v") + cond +
            QStringLiteral(" ORDER BY ") + f.order;
@@ -150,7 +153,8 @@ QString selectTypyZbiornikow()
 
 QString listRowQuery(int id)
 {
-    return QStringLiteral("SELECT KodZ||' '||NrPoj||' '||WRoku as NrDok,v.* FROM V_DIM v WHERE v.ID=") +
+    return QStringLiteral(
+               "SELECT KodZ||' '||NrPoj||' '||WRoku as NrDok,v.* FROM V_DIM v WHERE v.ID=") +
            QString::number(id);
 }
 
@@ -192,8 +196,8 @@ bool isPlainNumber(const QString& text)
 
 QString pickerQuery(const PickerFilter& f)
 {
-    QString s = QStringLiteral("SELECT * FROM ") + checkedTable(f.table) +
-                QStringLiteral(" WHERE Act=1");
+    QString s =
+        QStringLiteral("SELECT * FROM ") + checkedTable(f.table) + QStringLiteral(" WHERE Act=1");
     if (f.producer > 0)
         s += QStringLiteral(" and IDPROD=") + QString::number(f.producer);
     if (f.allowedMultivalves)
@@ -243,7 +247,8 @@ QString tankDiameters(int type)
 QString tankCapacities(int type, const QString& diameter)
 {
     return QStringLiteral("SELECT DISTINCT V FROM Zbiorniki WHERE Typ=") + QString::number(type) +
-           QStringLiteral(" and D=") + plainNumber(diameter, "tank diameter is not a plain number") +
+           QStringLiteral(" and D=") +
+           plainNumber(diameter, "tank diameter is not a plain number") +
            QStringLiteral(" and Act=1 ORDER BY 1");
 }
 

@@ -22,11 +22,11 @@ QString updateSysVd(int vd);
 
 // --- the documentation list
 struct ListFilter {
-    QString where;       // base condition: empty or starting with " WHERE "
-    QString search;      // upper-cased search text, matched as a prefix
+    QString where;                              // base condition: empty or starting with " WHERE "
+    QString search;                             // upper-cased search text, matched as a prefix
     QString order = QStringLiteral("NAZWISKO"); // ordering column
     bool currentYearOnly = false;
-    int year = 0;        // four-digit current year, used with currentYearOnly
+    int year = 0; // four-digit current year, used with currentYearOnly
 };
 // "SELECT KodZ||' '||NrPoj||' '||WRoku as NrDok,v.* FROM V_DIM v" with the
 // conditions and " ORDER BY " order. Throws std::invalid_argument for an
@@ -34,8 +34,8 @@ struct ListFilter {
 QString listQuery(const ListFilter& f);
 
 // --- documentation rows
-QString selectDim(int id);                 // SELECT * FROM DIM WHERE ID=
-QString updateDimStat(int stat, int id);   // UPDATE DIM SET Stat=.. WHERE ID=..
+QString selectDim(int id);               // SELECT * FROM DIM WHERE ID=
+QString updateDimStat(int stat, int id); // UPDATE DIM SET Stat=.. WHERE ID=..
 QString updateDimNumber(const QString& nrPoj, int twoDigitYear, int id);
 
 // --- yearly counter

@@ -4,8 +4,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-namespace trelix
-{
+namespace trelix {
 
 TComboBoxKB::TComboBoxKB(QWidget* parent) : QComboBox(parent) {}
 

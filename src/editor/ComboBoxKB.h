@@ -9,8 +9,7 @@
 
 #include <QComboBox>
 
-namespace trelix
-{
+namespace trelix {
 
 class TComboBoxKB : public QComboBox
 {

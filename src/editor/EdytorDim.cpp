@@ -1,7 +1,6 @@
 #include "EdytorDim.h"
 
-namespace trelix::edytor
-{
+namespace trelix::edytor {
 
 Tryb wejscie(int tag, bool listaAktywna, bool wstecz)
 {
@@ -95,8 +94,7 @@ double pomiar(const QVariant& v)
 
 } // namespace trelix::edytor
 
-namespace trelix::edytor
-{
+namespace trelix::edytor {
 
 int pozycjaLiczby(const QStringList& items, const QString& wartosc)
 {

@@ -10,8 +10,7 @@
 #include <QVariant>
 #include <QVector>
 
-namespace trelix::edytor
-{
+namespace trelix::edytor {
 
 // What an action of the editor does with the frame. Tags: 0 new, 1 edit,
 // 2 show.
@@ -87,8 +86,7 @@ public:
 
 } // namespace trelix::edytor
 
-namespace trelix::edytor
-{
+namespace trelix::edytor {
 
 // A diameter or capacity of the row in its list: the last item with the
 // same text (blanks trimmed, decimal comma or point alike), or else the

@@ -14,11 +14,9 @@
 
 #include <stdexcept>
 
-namespace trelix
-{
+namespace trelix {
 
-namespace
-{
+namespace {
 
 const std::array<const char*, kLiczbaSlotow> kTabele = {
     "Reduktory", // 0  ERedukt

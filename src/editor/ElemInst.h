@@ -19,11 +19,9 @@
 
 class QComboBox;
 
-namespace trelix
-{
+namespace trelix {
 
-namespace db
-{
+namespace db {
 class Transaction;
 }
 

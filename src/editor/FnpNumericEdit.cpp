@@ -10,11 +10,9 @@
 
 #include <cmath>
 
-namespace trelix
-{
+namespace trelix {
 
-namespace
-{
+namespace {
 
 // Keys that only move the caret or the selection: the plain edit box
 // handles them.

@@ -16,8 +16,7 @@
 
 class QMenu;
 
-namespace trelix
-{
+namespace trelix {
 
 class TFnpNumericEdit : public QLineEdit
 {

@@ -57,15 +57,24 @@ struct SlotWiersza {
     const char* id;
 };
 const SlotWiersza kSlotyWiersza[] = {
-    {sRedukt, "REDUKTNAZ", "REDUKT"},    {sElZaw, "ZAWGAZNAZ", "ELZAWLPG"},
-    {sZFiltr, "ZFILTRNAZ", "ZFILTR"},    {sECU, "ECUNAZ", "ECU"},
-    {sPrzelS, "PRZELSNAZ", "PRZELS"},    {sSCG, "SCGNAZ", "SCG"},
-    {sSTG, "STGNAZ", "STG"},             {sWtrysk, "WTRYSKNAZ", "WTRYSK"},
-    {sWtrMag, "WTRMAGNAZ", "WTRMAG"},    {sFiltrFl, "FILTRFLNAZ", "FILTRFL"},
-    {sPrzewGaz, "PRZEWGAZNAZ", "PRZEWGAZ"}, {sPrzewLPG, "PRZEWLPGNAZ", "PRZEWLPG"},
-    {sWieloz1, "WIELOZNAZ", "WIELOZ"},   {sObWiel1, "OBWIELNAZ", "OBWIEL"},
-    {sZawB, "ZAWBNAZ", "ZAWB"},          {sWlewG, "WLEWGNAZ", "WLEWG"},
-    {sWieloz2, "WIELOZNAZ2", "WIELOZ2"}, {sObWiel2, "OBWIELNAZ2", "OBWIEL2"},
+    {sRedukt, "REDUKTNAZ", "REDUKT"},
+    {sElZaw, "ZAWGAZNAZ", "ELZAWLPG"},
+    {sZFiltr, "ZFILTRNAZ", "ZFILTR"},
+    {sECU, "ECUNAZ", "ECU"},
+    {sPrzelS, "PRZELSNAZ", "PRZELS"},
+    {sSCG, "SCGNAZ", "SCG"},
+    {sSTG, "STGNAZ", "STG"},
+    {sWtrysk, "WTRYSKNAZ", "WTRYSK"},
+    {sWtrMag, "WTRMAGNAZ", "WTRMAG"},
+    {sFiltrFl, "FILTRFLNAZ", "FILTRFL"},
+    {sPrzewGaz, "PRZEWGAZNAZ", "PRZEWGAZ"},
+    {sPrzewLPG, "PRZEWLPGNAZ", "PRZEWLPG"},
+    {sWieloz1, "WIELOZNAZ", "WIELOZ"},
+    {sObWiel1, "OBWIELNAZ", "OBWIEL"},
+    {sZawB, "ZAWBNAZ", "ZAWB"},
+    {sWlewG, "WLEWGNAZ", "WLEWG"},
+    {sWieloz2, "WIELOZNAZ2", "WIELOZ2"},
+    {sObWiel2, "OBWIELNAZ2", "OBWIEL2"},
 };
 
 // The LPG group: its slot column and heading (336 wide from left 241) cover
@@ -720,10 +729,9 @@ void TFrame1::Edycja()
 
 void TFrame1::zerujEdytor()
 {
-    for (QLineEdit* e :
-         {ui->ENazwisko, ui->EImie, ui->EKodP, ui->EMiasto, ui->EUlica, ui->ENip, ui->ETel,
-          ui->ETelKom, ui->EMail, ui->ENrRej, ui->EModel, ui->EPojemn, ui->EIlCyl, ui->EIlZaw,
-          ui->EVin, ui->ERokP, ui->EStanL, ui->EPrzeszkol})
+    for (QLineEdit* e : {ui->ENazwisko, ui->EImie, ui->EKodP, ui->EMiasto, ui->EUlica, ui->ENip,
+                         ui->ETel, ui->ETelKom, ui->EMail, ui->ENrRej, ui->EModel, ui->EPojemn,
+                         ui->EIlCyl, ui->EIlZaw, ui->EVin, ui->ERokP, ui->EStanL, ui->EPrzeszkol})
         e->clear();
     ui->mmo1->clear();
     ui->mmo2->clear();
@@ -771,9 +779,9 @@ void TFrame1::wczytajWiersz()
     auto tekst = [&](const char* nazwa) { return pole(nazwa).toString(); };
 
     const std::pair<TFnpNumericEdit*, const char*> pomiary[] = {
-        {ui->ECOJal, "COJ"},  {ui->EHCJal, "HCJ"},  {ui->ECOPodw, "COW"}, {ui->EHCPodw, "HCW"},
-        {ui->ELamPodw, "LAMBDA"}, {ui->eCOJB, "COJB"}, {ui->eHCJB, "HCJB"}, {ui->eCOPB, "COPB"},
-        {ui->eHCPB, "HCPB"}, {ui->eLPB, "LPB"}};
+        {ui->ECOJal, "COJ"},      {ui->EHCJal, "HCJ"}, {ui->ECOPodw, "COW"}, {ui->EHCPodw, "HCW"},
+        {ui->ELamPodw, "LAMBDA"}, {ui->eCOJB, "COJB"}, {ui->eHCJB, "HCJB"},  {ui->eCOPB, "COPB"},
+        {ui->eHCPB, "HCPB"},      {ui->eLPB, "LPB"}};
     for (const auto& [e, k] : pomiary)
         e->setValue(edytor::pomiar(pole(k)));
 
@@ -808,8 +816,8 @@ void TFrame1::wczytajWiersz()
 
     const QString vin = tekst("VIN");
     ustawTekst(ui->EVin, vin);
-    kolorTla(ui->EVin, !vin.isEmpty() && vin.size() != 17 ? regula::kKolorVin
-                                                          : regula::kKolorWymagany);
+    kolorTla(ui->EVin,
+             !vin.isEmpty() && vin.size() != 17 ? regula::kKolorVin : regula::kKolorWymagany);
 
     ui->ERokP->setText(edytor::liczbaLubPusty(pole("ROKP")));
     ui->EPojemn->setText(edytor::liczbaLubPusty(pole("POJEMN")));
@@ -1019,10 +1027,9 @@ zapis::DaneDim TFrame1::daneZapisu() const
         try {
             return e->value();
         } catch (const NumericConversionError&) {
-            throw std::invalid_argument(
-                QStringLiteral("Pole „%1” nie zawiera poprawnej liczby.")
-                    .arg(QString::fromUtf8(pole))
-                    .toStdString());
+            throw std::invalid_argument(QStringLiteral("Pole „%1” nie zawiera poprawnej liczby.")
+                                            .arg(QString::fromUtf8(pole))
+                                            .toStdString());
         }
     };
     d.coJ = pomiar(ui->ECOJal, "CO bieg jałowy (LPG)");

@@ -6,11 +6,9 @@
 #include <cmath>
 #include <limits>
 
-namespace trelix
-{
+namespace trelix {
 
-namespace
-{
+namespace {
 
 bool isDigit(QChar k)
 {

@@ -11,8 +11,7 @@
 
 #include <stdexcept>
 
-namespace trelix
-{
+namespace trelix {
 
 // A text that is not a number was read as one (Value, AsFloat, AsInteger,
 // AsCurrency). what() is the Polish message in UTF-8.

@@ -23,11 +23,9 @@
 #include <algorithm>
 #include <cmath>
 
-namespace trelix
-{
+namespace trelix {
 
-namespace regula
-{
+namespace regula {
 
 const std::array<const char*, kEmisji> kNazwyEmisji = {
     "ECOJal", "EHCJal", "ECOPodw", "EHCPodw", "ELamPodw",
@@ -219,8 +217,7 @@ QString pojemnoscDoListy(const QString& zBazy)
 
 // ------------------------------------------------------------ ReguleEdytora
 
-namespace
-{
+namespace {
 
 void ustawKolor(QWidget* w, const QColor& c)
 {
@@ -497,8 +494,7 @@ DaneZbiornika ReguleEdytora::zbiornik(int n) const
     return z;
 }
 
-namespace
-{
+namespace {
 
 // Fills a list from the rows of a statement (first column) and chooses the
 // remembered text again, or nothing. In edit mode the list becomes an

@@ -39,8 +39,7 @@ class QLineEdit;
 class QKeyEvent;
 class QWidget;
 
-namespace trelix
-{
+namespace trelix {
 
 struct TMonter;
 class SlotEdit;
@@ -48,8 +47,7 @@ class TComboBoxKB;
 class TFnpNumericEdit;
 class TRadioGroup;
 
-namespace regula
-{
+namespace regula {
 
 // Colours of the editor.
 inline const QColor kKolorWymagany(240, 240, 176); // a value to fill in

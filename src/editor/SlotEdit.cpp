@@ -7,11 +7,9 @@
 #include <QPainter>
 #include <QPixmap>
 
-namespace trelix
-{
+namespace trelix {
 
-namespace
-{
+namespace {
 
 // Three dots, the usual face of a "choose from a list" button.
 QIcon ikonaWyboru(const QColor& kolor)

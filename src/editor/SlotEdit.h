@@ -8,8 +8,7 @@
 
 class QAction;
 
-namespace trelix
-{
+namespace trelix {
 
 class SlotEdit : public QLineEdit
 {

@@ -4,8 +4,7 @@
 
 #include <QString>
 
-namespace trelix
-{
+namespace trelix {
 
 struct TaProd {
     int ID = 0;    // ID of the dictionary row

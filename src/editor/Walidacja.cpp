@@ -117,9 +117,9 @@ QString KplDane(const PoleDim& pole, int biezacyRok)
     };
 
     static const std::array<QString, 12> kolumnyTekstowe = {
-        QStringLiteral("NAZWISKO"), QStringLiteral("KODP"),   QStringLiteral("MIASTO"),
-        QStringLiteral("ULICA"),    QStringLiteral("NRREJ"),  QStringLiteral("MODEL"),
-        QStringLiteral("VIN"),      QStringLiteral("KAT"),    QStringLiteral("OSMONT"),
+        QStringLiteral("NAZWISKO"), QStringLiteral("KODP"),      QStringLiteral("MIASTO"),
+        QStringLiteral("ULICA"),    QStringLiteral("NRREJ"),     QStringLiteral("MODEL"),
+        QStringLiteral("VIN"),      QStringLiteral("KAT"),       QStringLiteral("OSMONT"),
         QStringLiteral("NRZBR"),    QStringLiteral("NRPROTZBR"), QStringLiteral("PRZESZKOL"),
     };
     for (int i = 0; i < 12; ++i)
@@ -208,12 +208,15 @@ QString KplDane(const PoleDim& pole, int biezacyRok)
     const double lpb = dziesietna(pole, QStringLiteral("LPB"));
 
     const bool okres1 = dataPr == 1;
-    linia(hcw > 100 && okres1, QStringLiteral("Za duża wartość HC dla podwyższonych obrotów dla gazu"));
-    linia(hcpb > 100 && okres1, QStringLiteral("Za duża wartość HC dla podwyższonych obrotów dla benzyny"));
+    linia(hcw > 100 && okres1,
+          QStringLiteral("Za duża wartość HC dla podwyższonych obrotów dla gazu"));
+    linia(hcpb > 100 && okres1,
+          QStringLiteral("Za duża wartość HC dla podwyższonych obrotów dla benzyny"));
     linia(hcw < 0 && okres1, QStringLiteral("Brak HC dla podwyższonych obrotów dla gazu"));
     linia(hcpb < 0 && okres1, QStringLiteral("Brak HC dla podwyższonych obrotów dla benzyny"));
     linia(hcj > 100 && okres1, QStringLiteral("Za duża wartość HC dla biegu jałowego dla gazu"));
-    linia(hcjb > 100 && okres1, QStringLiteral("Za duża wartość HC dla biegu jałowego dla benzyny"));
+    linia(hcjb > 100 && okres1,
+          QStringLiteral("Za duża wartość HC dla biegu jałowego dla benzyny"));
     linia(hcj < 0 && okres1, QStringLiteral("Brak HC dla biegu jałowego dla gazu"));
     linia(hcjb < 0 && okres1, QStringLiteral("Brak HC dla biegu jałowego dla benzyny"));
 
@@ -227,22 +230,33 @@ QString KplDane(const PoleDim& pole, int biezacyRok)
     double limitJalowy = NAN;
     double limitPodwyzszony = NAN;
     switch (dataPr) {
-    case 0: limitJalowy = 3.501; break;
-    case 1: limitJalowy = 0.501; limitPodwyzszony = 0.301; break;
-    case 2: limitJalowy = 0.301; limitPodwyzszony = 0.201; break;
-    default: break;
+    case 0:
+        limitJalowy = 3.501;
+        break;
+    case 1:
+        limitJalowy = 0.501;
+        limitPodwyzszony = 0.301;
+        break;
+    case 2:
+        limitJalowy = 0.301;
+        limitPodwyzszony = 0.201;
+        break;
+    default:
+        break;
     }
-    linia(coj > limitJalowy, QStringLiteral("Zawartość CO dla biegu jałowego dla gazu zbyt duża !"));
-    linia(cojb > limitJalowy, QStringLiteral("Zawartość CO dla biegu jałowego dla benzyny zbyt duża !"));
+    linia(coj > limitJalowy,
+          QStringLiteral("Zawartość CO dla biegu jałowego dla gazu zbyt duża !"));
+    linia(cojb > limitJalowy,
+          QStringLiteral("Zawartość CO dla biegu jałowego dla benzyny zbyt duża !"));
     linia(cow > limitPodwyzszony,
           QStringLiteral("Zawartość CO dla podwyższonych obrotów dla gazu zbyt duża !"));
     linia(copb > limitPodwyzszony,
           QStringLiteral("Zawartość CO dla podwyższonych obrotów dla benzyny zbyt duża !"));
 
-    linia(dataPr == 0 &&
-              (cow > -0.5 || hcj >= 0 || hcw >= 0 || lambda > -0.5 || copb > -0.5 || hcjb >= 0 ||
-               hcpb >= 0 || lpb > -0.5),
-          QStringLiteral("Dla tego pojazdu nie podaje się LAMBDA, HC oraz CO dla obrotów podwyższonych"));
+    linia(dataPr == 0 && (cow > -0.5 || hcj >= 0 || hcw >= 0 || lambda > -0.5 || copb > -0.5 ||
+                          hcjb >= 0 || hcpb >= 0 || lpb > -0.5),
+          QStringLiteral(
+              "Dla tego pojazdu nie podaje się LAMBDA, HC oraz CO dla obrotów podwyższonych"));
     linia(dataPr == 2 && (hcj >= 0 || hcw >= 0 || hcjb >= 0 || hcpb >= 0),
           QStringLiteral("Dla pojazdu zarejestrowanego po 2004-04-30 nie podaje się HC"));
 

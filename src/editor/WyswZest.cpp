@@ -9,8 +9,7 @@
 
 #include <stdexcept>
 
-namespace trelix
-{
+namespace trelix {
 
 QPoint polozenieWyboru(const QRect& owner, int lewy, int gorny, const QSize& rozmiar)
 {

@@ -19,13 +19,11 @@
 class QAbstractButton;
 class QTableView;
 
-namespace Ui
-{
+namespace Ui {
 class TFWyswZest;
 }
 
-namespace trelix
-{
+namespace trelix {
 
 // Top-left corner of the picker. `owner` is the slot box's geometry in its
 // parent, `lewy`/`gorny` the screen position of that parent. With

@@ -6,11 +6,9 @@
 
 #include <cmath>
 
-namespace trelix::zapis
-{
+namespace trelix::zapis {
 
-namespace
-{
+namespace {
 
 // Text parameters and the caption of the field they come from.
 struct PoleTekstu {

@@ -11,8 +11,7 @@
 #include <array>
 #include <optional>
 
-namespace trelix::zapis
-{
+namespace trelix::zapis {
 
 // What the editor holds when "Zapisz" is pressed, as its controls give it.
 struct DaneDim {

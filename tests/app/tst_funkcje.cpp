@@ -32,17 +32,29 @@ void TstFunkcje::knownValues_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("hex");
     // 'A' xor ('a' + 1) = 0x41 ^ 0x62
-    QTest::newRow("one byte") << "A" << "a" << "23";
+    QTest::newRow("one byte") << "A"
+                              << "a"
+                              << "23";
     // one key character serves every byte, the position still counts
-    QTest::newRow("one-character key") << "AAA" << "a" << "232225";
+    QTest::newRow("one-character key") << "AAA"
+                                       << "a"
+                                       << "232225";
     // ł counts with its UTF-16 value 322, not its code-page byte 0xB3
-    QTest::newRow("key above the code page") << "A" << "ł" << "05";
+    QTest::newRow("key above the code page") << "A"
+                                             << "ł"
+                                             << "05";
     // (254 + 1) mod 255 = 0 leaves the byte as it is
     QTest::newRow("mask wraps to zero") << "A" << QString(QChar(254)) << "41";
     // the text goes through WIN1250: ą is 0xB9
-    QTest::newRow("Polish letter in text") << "ą" << "a" << "DB";
-    QTest::newRow("key cycles") << "AAA" << "ab" << "232525";
-    QTest::newRow("empty text") << "" << "klucz" << "";
+    QTest::newRow("Polish letter in text") << "ą"
+                                           << "a"
+                                           << "DB";
+    QTest::newRow("key cycles") << "AAA"
+                                << "ab"
+                                << "232525";
+    QTest::newRow("empty text") << ""
+                                << "klucz"
+                                << "";
 }
 
 void TstFunkcje::knownValues()
@@ -62,7 +74,8 @@ void TstFunkcje::roundTrip_data()
     QTest::newRow("long key") << "ADMIN     admin          Jan Kowalski"
                               << "10" + demo::kInstallationKey;
     QTest::newRow("key longer than text") << "ab" << demo::kInstallationKey;
-    QTest::newRow("polish key") << "Łódź 90-006" << "żółw";
+    QTest::newRow("polish key") << "Łódź 90-006"
+                                << "żółw";
     QTest::newRow("all code-page bytes") << [] {
         QString s;
         for (int b = 0x20; b < 0x100; ++b)

@@ -83,49 +83,54 @@ void TstLogin::sprawdzLogin_data()
     const TUzytkownik pusty;
 
     QTest::newRow("empty name, user with empty login and password")
-        << Konta{pusty, pusty, konto("", "", "Pusty"), pusty} << "" << "" << false << "";
+        << Konta{pusty, pusty, konto("", "", "Pusty"), pusty} << ""
+        << "" << false << "";
     QTest::newRow("empty name, empty-login user's password typed")
-        << Konta{pusty, konto("", "x", "Pusty"), pusty, pusty} << "" << "x" << false << "";
+        << Konta{pusty, konto("", "x", "Pusty"), pusty, pusty} << ""
+        << "x" << false << "";
     QTest::newRow("login stored lower case, typed upper")
         << Konta{konto("jan", "Tajne1", "Jan Kowalski"), pusty, pusty, pusty} << "JAN"
         << "Tajne1" << true << "Jan Kowalski";
     QTest::newRow("login stored mixed case, typed upper")
-        << Konta{pusty, konto("Jan", "p", "Jan Kowalski"), pusty, pusty} << "JAN" << "p" << true
-        << "Jan Kowalski";
+        << Konta{pusty, konto("Jan", "p", "Jan Kowalski"), pusty, pusty} << "JAN"
+        << "p" << true << "Jan Kowalski";
     QTest::newRow("typed name compared exactly, lower case fails")
-        << Konta{konto("jan", "p", "Jan Kowalski"), pusty, pusty, pusty} << "jan" << "p" << false
-        << "";
+        << Konta{konto("jan", "p", "Jan Kowalski"), pusty, pusty, pusty} << "jan"
+        << "p" << false << "";
     QTest::newRow("trailing blank in typed name fails")
-        << Konta{konto("jan", "p", "Jan Kowalski"), pusty, pusty, pusty} << "JAN " << "p" << false
-        << "";
+        << Konta{konto("jan", "p", "Jan Kowalski"), pusty, pusty, pusty} << "JAN "
+        << "p" << false << "";
     QTest::newRow("digits and signs unchanged")
-        << Konta{pusty, pusty, pusty, konto("jan_2.b", "p", "J2")} << "JAN_2.B" << "p" << true
-        << "J2";
+        << Konta{pusty, pusty, pusty, konto("jan_2.b", "p", "J2")} << "JAN_2.B"
+        << "p" << true << "J2";
     QTest::newRow("stored ł never matches the upper-cased name")
-        << Konta{konto("michał", "x", "Michał Nowak"), pusty, pusty, pusty} << "MICHAŁ" << "x"
-        << false << "";
+        << Konta{konto("michał", "x", "Michał Nowak"), pusty, pusty, pusty} << "MICHAŁ"
+        << "x" << false << "";
     QTest::newRow("stored Ł matches")
-        << Konta{konto("MICHAŁ", "x", "Michał Nowak"), pusty, pusty, pusty} << "MICHAŁ" << "x"
-        << true << "Michał Nowak";
+        << Konta{konto("MICHAŁ", "x", "Michał Nowak"), pusty, pusty, pusty} << "MICHAŁ"
+        << "x" << true << "Michał Nowak";
     QTest::newRow("password letter case counts")
         << Konta{konto("jan", "Tajne1", "Jan Kowalski"), pusty, pusty, pusty} << "JAN"
         << "tajne1" << false << "";
     QTest::newRow("another user's password")
-        << Konta{konto("jan", "a", "Jan"), konto("ola", "b", "Ola"), pusty, pusty} << "JAN" << "b"
-        << false << "";
+        << Konta{konto("jan", "a", "Jan"), konto("ola", "b", "Ola"), pusty, pusty} << "JAN"
+        << "b" << false << "";
     QTest::newRow("two users match, the lower number wins")
         << Konta{pusty, konto("adam", "x", "Drugi"), konto("jan", "x", "Trzeci"),
                  konto("ADAM", "x", "Czwarty")}
-        << "ADAM" << "x" << true << "Drugi";
+        << "ADAM"
+        << "x" << true << "Drugi";
     QTest::newRow("first and fourth match")
         << Konta{konto("adam", "x", "Pierwszy"), pusty, pusty, konto("adam", "x", "Czwarty")}
-        << "ADAM" << "x" << true << "Pierwszy";
+        << "ADAM"
+        << "x" << true << "Pierwszy";
     QTest::newRow("only user four matches")
         << Konta{konto("ola", "x", "Ola"), pusty, pusty, konto("adam", "x", "Czwarty")} << "ADAM"
         << "x" << true << "Czwarty";
-    QTest::newRow("unknown user")
-        << Konta{konto("jan", "x", "Jan"), konto("ola", "x", "Ola"), pusty, pusty} << "PIOTR"
-        << "x" << false << "";
+    QTest::newRow("unknown user") << Konta{konto("jan", "x", "Jan"), konto("ola", "x", "Ola"),
+                                           pusty, pusty}
+                                  << "PIOTR"
+                                  << "x" << false << "";
 }
 
 void TstLogin::sprawdzLogin()
@@ -164,9 +169,12 @@ void TstLogin::typedLettersBecomeUpperCase_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("ASCII") << "jan" << "JAN";
-    QTest::newRow("Polish letters") << "michał żółć" << "MICHAŁ ŻÓŁĆ";
-    QTest::newRow("digits and signs stay") << "a1-b_2" << "A1-B_2";
+    QTest::newRow("ASCII") << "jan"
+                           << "JAN";
+    QTest::newRow("Polish letters") << "michał żółć"
+                                    << "MICHAŁ ŻÓŁĆ";
+    QTest::newRow("digits and signs stay") << "a1-b_2"
+                                           << "A1-B_2";
 }
 
 void TstLogin::typedLettersBecomeUpperCase()
@@ -193,8 +201,12 @@ void TstLogin::enterMovesOnThenPasswordConfirms_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("upowazniony");
-    QTest::newRow("user 1, login stored lower case") << "jan" << "Tajne1" << "Jan Kowalski";
-    QTest::newRow("user 4, typed in mixed case") << "AdAm" << "adam" << "Adam Zieliński";
+    QTest::newRow("user 1, login stored lower case") << "jan"
+                                                     << "Tajne1"
+                                                     << "Jan Kowalski";
+    QTest::newRow("user 4, typed in mixed case") << "AdAm"
+                                                 << "adam"
+                                                 << "Adam Zieliński";
 }
 
 void TstLogin::enterMovesOnThenPasswordConfirms()
@@ -245,10 +257,14 @@ void TstLogin::failedLoginRejectsWithOneMessage_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("password");
-    QTest::newRow("password in wrong case") << "jan" << "tajne1";
-    QTest::newRow("unknown user") << "piotr" << "Tajne1";
-    QTest::newRow("login with ł") << "michał" << "x";
-    QTest::newRow("empty name, empty slot") << "" << "";
+    QTest::newRow("password in wrong case") << "jan"
+                                            << "tajne1";
+    QTest::newRow("unknown user") << "piotr"
+                                  << "Tajne1";
+    QTest::newRow("login with ł") << "michał"
+                                  << "x";
+    QTest::newRow("empty name, empty slot") << ""
+                                            << "";
 }
 
 void TstLogin::failedLoginRejectsWithOneMessage()

@@ -41,7 +41,8 @@ std::unique_ptr<QProcess> uruchomKopie(const QString& name, int stayMs, qint64 s
 
 QStringList wiersze(QProcess& p)
 {
-    return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return QString::fromUtf8(p.readAllStandardOutput())
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 // A socket file nobody listens on any more, as a crashed process leaves it.
@@ -100,8 +101,7 @@ private:
 void TstSingleInstance::initTestCase()
 {
     QVERIFY(m_runtime.isValid());
-    QFile::setPermissions(m_runtime.path(),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     // Keeps the tests (and the helper copies, which inherit it) away from a
     // real running program.
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
@@ -144,9 +144,9 @@ void TstSingleInstance::channelInUsersPrivateFolder()
     if (xdgSet) {
         QCOMPARE(folder.absoluteFilePath(), QFileInfo(m_runtime.path()).absoluteFilePath());
     } else {
-        QCOMPARE(folder.absoluteFilePath(),
-                 QFileInfo(tempPath + QStringLiteral("/trelix-%1").arg(::getuid()))
-                     .absoluteFilePath());
+        QCOMPARE(
+            folder.absoluteFilePath(),
+            QFileInfo(tempPath + QStringLiteral("/trelix-%1").arg(::getuid())).absoluteFilePath());
         QCOMPARE(folder.ownerId(), uint(::getuid()));
         QCOMPARE(folder.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
                                          QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
@@ -289,8 +289,8 @@ void TstSingleInstance::przywrocOkno_data()
     QTest::newRow("minimised from maximised")
         << int(Qt::WindowMinimized | Qt::WindowMaximized) << true << int(Qt::WindowMaximized);
     QTest::newRow("hidden") << int(Qt::WindowNoState) << false << int(Qt::WindowNoState);
-    QTest::newRow("maximised stays") << int(Qt::WindowMaximized) << true
-                                     << int(Qt::WindowMaximized);
+    QTest::newRow("maximised stays")
+        << int(Qt::WindowMaximized) << true << int(Qt::WindowMaximized);
 }
 
 void TstSingleInstance::przywrocOkno()

@@ -331,8 +331,9 @@ void TstStartup::unknownUserProvisionedAfterPrompts()
         QVERIFY(ui.messages.isEmpty());
         QCOMPARE(DaneFirmy.KodZ, QStringLiteral("DEMO-001"));
     } else {
-        QCOMPARE(ui.messages,
-                 QStringList{"Nie mogę dodać do bazy użytkownika\rSkontaktuj się z administratorem"});
+        QCOMPARE(
+            ui.messages,
+            QStringList{"Nie mogę dodać do bazy użytkownika\rSkontaktuj się z administratorem"});
     }
 }
 
@@ -344,16 +345,27 @@ void TstStartup::migrationLibrary_data()
     QTest::addColumn<QString>("caption");
     // first: once a library of that name is loaded, the process finds it
     // by name again, as the program never does (it loads at most once)
-    QTest::newRow("library missing") << 2401 << "" << "Brak pliku Trelix01.dll !" << "";
-    QTest::newRow("current schema skips the library") << 2402 << "throws" << "" << "";
-    QTest::newRow("newer schema skips the library") << 2403 << "" << "" << "";
-    QTest::newRow("older schema upgraded") << 2401 << "ok" << "" << "";
+    QTest::newRow("library missing") << 2401 << ""
+                                     << "Brak pliku Trelix01.dll !"
+                                     << "";
+    QTest::newRow("current schema skips the library") << 2402 << "throws"
+                                                      << ""
+                                                      << "";
+    QTest::newRow("newer schema skips the library") << 2403 << ""
+                                                    << ""
+                                                    << "";
+    QTest::newRow("older schema upgraded") << 2401 << "ok"
+                                           << ""
+                                           << "";
     QTest::newRow("library of another version")
-        << 2401 << "wrongversion" << "Wersja biblioteki Trelix01.dll inna niż wersja programu"
+        << 2401 << "wrongversion"
+        << "Wersja biblioteki Trelix01.dll inna niż wersja programu"
         << "Błąd";
-    QTest::newRow("upgrade fails") << 1601 << "throws" << "Brak dostępu do bazy danych"
+    QTest::newRow("upgrade fails") << 1601 << "throws"
+                                   << "Brak dostępu do bazy danych"
                                    << "Błąd Interbase";
-    QTest::newRow("upgrade reports failure") << 2401 << "false" << "Brak dostępu do bazy danych"
+    QTest::newRow("upgrade reports failure") << 2401 << "false"
+                                             << "Brak dostępu do bazy danych"
                                              << "Błąd Interbase";
 }
 
@@ -386,8 +398,8 @@ void TstStartup::profileLayout()
 {
     const QString key = QStringLiteral("K").repeated(31);
     auto row = [&](int id, const QString& text) {
-        const QString k = id == 0 ? cKluczStaly
-                                  : (id >= 10 && id <= 13 ? QString::number(id) + key : key);
+        const QString k =
+            id == 0 ? cKluczStaly : (id >= 10 && id <= 13 ? QString::number(id) + key : key);
         return KodujTekst(text, k);
     };
     QMap<int, QString> rows;
@@ -395,8 +407,8 @@ void TstStartup::profileLayout()
     rows[1] = row(1, QStringLiteral("N").repeated(100)); // cut at 80
     rows[4] = row(4, QStringLiteral("90-006Łódź 1"));
     rows[5] = row(5, QStringLiteral(" GD-001   X725-100-20-30  "));
-    rows[6] = row(6, QStringLiteral("%1%2%3%4").arg(QString(20, u'#'), "2023-05-15", "0123",
-                                                    "2027-03-31"));
+    rows[6] = row(
+        6, QStringLiteral("%1%2%3%4").arg(QString(20, u'#'), "2023-05-15", "0123", "2027-03-31"));
     rows[7] = row(7, QStringLiteral("nothing here"));
     rows[10] = row(10, QStringLiteral("ADMIN     admin          Jan Kowalski"));
     rows[11] = row(11, QStringLiteral("          ")); // blank: stays empty

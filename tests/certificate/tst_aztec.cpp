@@ -14,8 +14,7 @@
 
 using namespace trelix;
 
-namespace
-{
+namespace {
 
 // ---- hand-made NRV2E streams (8-bit bit buffer) -----------------------------
 
@@ -172,9 +171,9 @@ bool uclDecompress(const QByteArray& payload, QByteArray& out)
         return false;
     std::vector<unsigned char> buf(size_t(kMaxCertificateBytes) + 1024);
     ucl_uint len = ucl_uint(buf.size());
-    const int r = ucl_nrv2e_decompress_safe_8(
-        reinterpret_cast<const unsigned char*>(payload.constData()) + 4,
-        ucl_uint(payload.size() - 4), buf.data(), &len, nullptr);
+    const int r =
+        ucl_nrv2e_decompress_safe_8(reinterpret_cast<const unsigned char*>(payload.constData()) + 4,
+                                    ucl_uint(payload.size() - 4), buf.data(), &len, nullptr);
     if (r != UCL_E_OK && r != UCL_E_INPUT_NOT_CONSUMED)
         return false;
     out = QByteArray(reinterpret_cast<const char*>(buf.data()), qsizetype(len));
@@ -276,25 +275,62 @@ QStringList warsawFields()
 // The properties of the Warsaw certificate, in interface order.
 QStringList warsawProperties()
 {
-    return {"DR/BAU 4711234", "PREZYDENT M.ST. WARSZAWY", "URZĄD DZIELNICY WOLA",
-            "AL. SOLIDARNOŚCI 90", "01-016 WARSZAWA", "WE 4711K", "FIAT", "PUNTO",
-            "ZFA19900001234567", "2010", "WÓJCIK-ŻÓŁTOWSKA GRAŻYNA", "02-495", "WARSZAWA",
-            "UL. ŚWIĘTOKRZYSKA", "12A", "", "M1", "1398,00", "55,00", "P ", "2010-05-01"};
+    return {"DR/BAU 4711234",
+            "PREZYDENT M.ST. WARSZAWY",
+            "URZĄD DZIELNICY WOLA",
+            "AL. SOLIDARNOŚCI 90",
+            "01-016 WARSZAWA",
+            "WE 4711K",
+            "FIAT",
+            "PUNTO",
+            "ZFA19900001234567",
+            "2010",
+            "WÓJCIK-ŻÓŁTOWSKA GRAŻYNA",
+            "02-495",
+            "WARSZAWA",
+            "UL. ŚWIĘTOKRZYSKA",
+            "12A",
+            "",
+            "M1",
+            "1398,00",
+            "55,00",
+            "P ",
+            "2010-05-01"};
 }
 
 enum Property {
-    SeriaDr, OrganWydaj1, OrganWydaj2, OrganWydaj3, OrganWydaj4, NrRejestracyjny, Marka, Model,
-    Vin, RokProdukcji, NazwiskoImie, KodPocztowy, Miejscowosc, Ulica, NrDomu, NrMieszkania,
-    Kategoria, Pojemnosc, Moc, Paliwo, DataPierwszejRejestracji
+    SeriaDr,
+    OrganWydaj1,
+    OrganWydaj2,
+    OrganWydaj3,
+    OrganWydaj4,
+    NrRejestracyjny,
+    Marka,
+    Model,
+    Vin,
+    RokProdukcji,
+    NazwiskoImie,
+    KodPocztowy,
+    Miejscowosc,
+    Ulica,
+    NrDomu,
+    NrMieszkania,
+    Kategoria,
+    Pojemnosc,
+    Moc,
+    Paliwo,
+    DataPierwszejRejestracji
 };
 
 QStringList properties(const IXMLAztecType& a)
 {
-    return {a.seriaDr(), a.organWydaj1(), a.organWydaj2(), a.organWydaj3(), a.organWydaj4(),
-            a.nrRejestracyjny(), a.marka(), a.model(), a.vin(), a.rokProdukcji(),
-            a.nazwiskoImie(), a.kodPocztowy(), a.miejscowosc(), a.ulica(), a.nrDomu(),
-            a.nrMieszkania(), a.kategoria(), a.pojemnosc(), a.moc(), a.paliwo(),
-            a.dataPierwszejRejestracji()};
+    return {a.seriaDr(),      a.organWydaj1(),  a.organWydaj2(),
+            a.organWydaj3(),  a.organWydaj4(),  a.nrRejestracyjny(),
+            a.marka(),        a.model(),        a.vin(),
+            a.rokProdukcji(), a.nazwiskoImie(), a.kodPocztowy(),
+            a.miejscowosc(),  a.ulica(),        a.nrDomu(),
+            a.nrMieszkania(), a.kategoria(),    a.pojemnosc(),
+            a.moc(),          a.paliwo(),       a.dataPierwszejRejestracji()};
 }
 
 } // namespace
@@ -336,7 +372,8 @@ void TestAztec::base64_data()
     QTest::newRow("8 chars, no padding") << "QUJDREVG" << QByteArray("ABCDEF");
     QTest::newRow("whole alphabet")
         << "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"
-        << QByteArray::fromHex("00108310518720928b30d38f41149351559761969b71d79f8218a39259a7a29aabb2dbafc31cb3d35db7e39ebbf3dfbf");
+        << QByteArray::fromHex("00108310518720928b30d38f41149351559761969b71d79f8218a39259a7a29aabb"
+                               "2dbafc31cb3d35db7e39ebbf3dfbf");
     // Characters after the text count in the size but end the walk: the
     // rest stays 0 (ReadAztec cuts them off after the padding beforehand).
     QTest::newRow("stray after '=='") << "QUJDRA==x" << QByteArray("ABCD\0\0", 6);
@@ -359,7 +396,11 @@ void TestAztec::bitReader()
 {
     // Bits come from the first byte after the four skipped ones; whole bytes
     // read meanwhile are the ones after it; the next bit byte follows them.
-    TBitReader r(QByteArray::fromHex("ffffffff" "b0" "41" "42" "5a"));
+    TBitReader r(QByteArray::fromHex("ffffffff"
+                                     "b0"
+                                     "41"
+                                     "42"
+                                     "5a"));
     QCOMPARE(r.ReadBit(), 1);
     QCOMPARE(r.ReadByte(), 0x41);
     QCOMPARE(r.ReadBit(), 0);
@@ -376,7 +417,8 @@ void TestAztec::bitReader()
     QCOMPARE(r.ReadBit(), -1);
 
     // Once the end is seen it stays seen.
-    TBitReader bytes(QByteArray::fromHex("00000000" "7f"));
+    TBitReader bytes(QByteArray::fromHex("00000000"
+                                         "7f"));
     QCOMPARE(bytes.ReadByte(), 0x7f);
     QCOMPARE(bytes.ReadByte(), -1);
     QVERIFY(bytes.isEndOfData());
@@ -428,8 +470,7 @@ void TestAztec::decompress_data()
         w.literals("Z");
         w.match(3, 4, true);
         w.end();
-        QTest::newRow("remembered distance")
-            << w.payload() << true << QByteArray("abcabZabZa");
+        QTest::newRow("remembered distance") << w.payload() << true << QByteArray("abcabZabZa");
     }
     for (quint32 d : {1280u, 1281u}) {
         // The same coded length 1: two bytes at 1280, three beyond it.
@@ -571,14 +612,14 @@ void TestAztec::readAztec_data()
     // gives all three kinds.
     for (int junk = 0; junk < 3; ++junk) {
         const QString code = scannedCode(cert, QString(), junk);
-        QTest::addRow("real size, %s", code.endsWith("==") ? "'=='"
-                                        : code.endsWith('=') ? "'='" : "no padding")
+        QTest::addRow("real size, %s", code.endsWith("==")  ? "'=='"
+                                       : code.endsWith('=') ? "'='"
+                                                            : "no padding")
             << code << cert;
         QTest::addRow("real size, stray character, %d junk", junk)
             << scannedCode(cert, "\r", junk) << cert;
     }
-    QTest::newRow("length one more than the text")
-        << scannedCode(cert, "A", 1, 1) << cert;
+    QTest::newRow("length one more than the text") << scannedCode(cert, "A", 1, 1) << cert;
     QTest::newRow("stray characters after padding")
         << scannedCode(cert, "x=A", 1) << cert; // cut after the last '='
     QTest::newRow("short text") << scannedCode("XXC1|ABC|") << QString("XXC1|ABC|");
@@ -732,7 +773,8 @@ void TestAztec::loadAztecErrors_data()
 
     QTest::newRow("bare ampersand") << "<aztec><marka>A&B</marka></aztec>";
     QTest::newRow("unclosed") << "<aztec><marka>FIAT</marka>";
-    QTest::newRow("control character") << QString("<aztec><marka>A\x01" "B</marka></aztec>");
+    QTest::newRow("control character") << QString("<aztec><marka>A\x01"
+                                                  "B</marka></aztec>");
     QTest::newRow("other root") << "<dim><marka>FIAT</marka></dim>";
     QTest::newRow("empty") << "";
 }

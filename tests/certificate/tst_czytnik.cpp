@@ -15,11 +15,11 @@ namespace {
 // A script: '~' is a tick of the pause timer (only while it runs), '\r' is
 // Enter, anything else a typed character.
 struct Przebieg {
-    QString pole;        // the focused control's text
+    QString pole; // the focused control's text
     QString tmp;
-    QStringList kody;    // "kind:text" of every finished code
-    int nastepne = 0;    // Enters typed by hand
-    bool zegar = true;   // the timer runs (it is started with the window)
+    QStringList kody;  // "kind:text" of every finished code
+    int nastepne = 0;  // Enters typed by hand
+    bool zegar = true; // the timer runs (it is started with the window)
     bool klepsydra = false;
 };
 
@@ -171,45 +171,44 @@ void TstCzytnik::przebiegi_data()
     const QString stoJeden(101, QLatin1Char('X'));
     using K = Czytnik::Kod;
 
-    QTest::newRow("typed by hand") << "ab~c~d~" << true << "" << "abcd" << QStringList() << 0
-                                   << "" << false;
-    QTest::newRow("four quick keys stay") << "abcd~" << true << "" << "abcd" << QStringList()
-                                          << 0 << "" << false;
-    QTest::newRow("scan taken back") << "ABCDEFGH" << true << "Kowal" << "Kowal"
-                                     << QStringList() << 0 << "ABCDEFGH" << true;
-    QTest::newRow("numeric field keeps four") << "12345678" << false << "" << "1234"
-                                              << QStringList() << 0 << "12345678" << true;
-    QTest::newRow("Enter by hand") << "ab\r" << true << "" << "ab" << QStringList() << 1 << ""
-                                   << false;
-    QTest::newRow("Enter alone") << "\r" << true << "x" << "x" << QStringList() << 1 << ""
-                                 << false;
-    QTest::newRow("short code dropped") << "ABCDEFGH\r" << true << "" << "" << QStringList()
-                                        << 0 << "" << false;
-    QTest::newRow("spaces trimmed") << "  ab  \r" << true << "" << "" << QStringList() << 1
-                                    << "" << false;
-    QTest::newRow("wide character dropped")
-        << QStringLiteral("a\u4e00b") << true << "" << "ab" << QStringList() << 0 << "ab"
-        << true;
-    QTest::newRow("100 characters ignored") << sto + "\r" << true << "" << "" << QStringList()
-                                            << 0 << "" << false;
+    QTest::newRow("typed by hand") << "ab~c~d~" << true << ""
+                                   << "abcd" << QStringList() << 0 << "" << false;
+    QTest::newRow("four quick keys stay") << "abcd~" << true << ""
+                                          << "abcd" << QStringList() << 0 << "" << false;
+    QTest::newRow("scan taken back") << "ABCDEFGH" << true << "Kowal"
+                                     << "Kowal" << QStringList() << 0 << "ABCDEFGH" << true;
+    QTest::newRow("numeric field keeps four") << "12345678" << false << ""
+                                              << "1234" << QStringList() << 0 << "12345678" << true;
+    QTest::newRow("Enter by hand") << "ab\r" << true << ""
+                                   << "ab" << QStringList() << 1 << "" << false;
+    QTest::newRow("Enter alone") << "\r" << true << "x"
+                                 << "x" << QStringList() << 1 << "" << false;
+    QTest::newRow("short code dropped") << "ABCDEFGH\r" << true << ""
+                                        << "" << QStringList() << 0 << "" << false;
+    QTest::newRow("spaces trimmed") << "  ab  \r" << true << ""
+                                    << "" << QStringList() << 1 << "" << false;
+    QTest::newRow("wide character dropped") << QStringLiteral("a\u4e00b") << true << ""
+                                            << "ab" << QStringList() << 0 << "ab" << true;
+    QTest::newRow("100 characters ignored") << sto + "\r" << true << ""
+                                            << "" << QStringList() << 0 << "" << false;
     QTest::newRow("101 characters a certificate")
-        << stoJeden + "\r" << true << "" << "" << QStringList{kod(K::Dowod, stoJeden)} << 0
-        << "" << false;
-    QTest::newRow("ZZ five fields") << "ZZ:A|B|123|C|P-7\r" << true << "" << ""
-                                    << QStringList{kod(K::ZbiornikWJednejLinii, "A|B|123|C|P-7")}
-                                    << 0 << "" << false;
+        << stoJeden + "\r" << true << ""
+        << "" << QStringList{kod(K::Dowod, stoJeden)} << 0 << "" << false;
+    QTest::newRow("ZZ five fields")
+        << "ZZ:A|B|123|C|P-7\r" << true << ""
+        << "" << QStringList{kod(K::ZbiornikWJednejLinii, "A|B|123|C|P-7")} << 0 << "" << false;
     QTest::newRow("ZB over five Enters")
-        << "ZB:L0\rL1\rNR123\rL3\rPROT-9\r" << true << "" << ""
-        << QStringList{kod(K::ZbiornikWLiniach, "L0\rL1\rNR123\rL3\rPROT-9")} << 0 << ""
+        << "ZB:L0\rL1\rNR123\rL3\rPROT-9\r" << true << ""
+        << "" << QStringList{kod(K::ZbiornikWLiniach, "L0\rL1\rNR123\rL3\rPROT-9")} << 0 << ""
         << false;
     QTest::newRow("ZB pause between lines drops it")
-        << "ZB:L0\r~L1\rNR123\rL3\rPROT-9\r" << true << "" << "L1L3" << QStringList() << 2 << ""
-        << false;
-    QTest::newRow("ZB waits for its lines") << "ZB:L0\rL1\r" << true << "" << "" << QStringList()
-                                            << 0 << "ZB:L0\rL1\r" << true;
+        << "ZB:L0\r~L1\rNR123\rL3\rPROT-9\r" << true << ""
+        << "L1L3" << QStringList() << 2 << "" << false;
+    QTest::newRow("ZB waits for its lines") << "ZB:L0\rL1\r" << true << ""
+                                            << "" << QStringList() << 0 << "ZB:L0\rL1\r" << true;
     QTest::newRow("ZB longer than 100 cut")
-        << "ZB:" + sto + "\rB\rC\rD\rE\r" << true << "" << ""
-        << QStringList{kod(K::ZbiornikWLiniach, sto)} << 0 << "" << false;
+        << "ZB:" + sto + "\rB\rC\rD\rE\r" << true << ""
+        << "" << QStringList{kod(K::ZbiornikWLiniach, sto)} << 0 << "" << false;
 }
 
 void TstCzytnik::przebiegi()
@@ -269,21 +268,22 @@ void TstCzytnik::kody_data()
     const int zb = int(Czytnik::Kod::ZbiornikWLiniach);
     const int zz = int(Czytnik::Kod::ZbiornikWJednejLinii);
     QTest::newRow("ZB lines 2 and 4")
-        << zb << "L0\rL1\rNR123\rL3\rPROT-9" << QStringList{"strona tsInstalacja", "EZbNr1=NR123", "ENrProtZB1=PROT-9"}
-        << true;
+        << zb << "L0\rL1\rNR123\rL3\rPROT-9"
+        << QStringList{"strona tsInstalacja", "EZbNr1=NR123", "ENrProtZB1=PROT-9"} << true;
     QTest::newRow("ZB report up to 30")
         << zb << "a\rb\rc\rd\r" + QString(40, QLatin1Char('P'))
-        << QStringList{"strona tsInstalacja", "EZbNr1=c", "ENrProtZB1=" + QString(30, QLatin1Char('P'))}
+        << QStringList{"strona tsInstalacja", "EZbNr1=c",
+                       "ENrProtZB1=" + QString(30, QLatin1Char('P'))}
         << true;
-    QTest::newRow("ZZ five fields") << zz << "A|B|123|C|P-7"
-                                    << QStringList{"strona tsInstalacja", "EZbNr1=123", "ENrProtZB1=P-7"}
-                                    << true;
-    QTest::newRow("ZZ empty fields") << zz << "||5||7|x"
-                                     << QStringList{"strona tsInstalacja", "EZbNr1=5", "ENrProtZB1=7"}
-                                     << true;
+    QTest::newRow("ZZ five fields")
+        << zz << "A|B|123|C|P-7"
+        << QStringList{"strona tsInstalacja", "EZbNr1=123", "ENrProtZB1=P-7"} << true;
+    QTest::newRow("ZZ empty fields")
+        << zz << "||5||7|x" << QStringList{"strona tsInstalacja", "EZbNr1=5", "ENrProtZB1=7"}
+        << true;
     QTest::newRow("ZZ two fields") << zz << "A|B" << QStringList{"strona tsInstalacja"} << false;
-    QTest::newRow("ZZ three fields") << zz << "A|B|123" << QStringList{"strona tsInstalacja", "EZbNr1=123"}
-                                     << false;
+    QTest::newRow("ZZ three fields")
+        << zz << "A|B|123" << QStringList{"strona tsInstalacja", "EZbNr1=123"} << false;
 }
 
 void TstCzytnik::kody()
@@ -317,11 +317,21 @@ void TstCzytnik::skanDowodu()
     z.listy["EKat"] = QStringList{"M1", "N1"};
     QVERIFY(zastosujKod(Czytnik::Kod::Dowod, kod, z, QLocale(QLocale::Polish, QLocale::Poland)));
     const QStringList oczekiwany{QStringLiteral("ENazwisko=WÓJCIK-ŻÓŁTOWSKA GRAŻYNA"),
-                                 "EKodP=02-495", "EMiasto=WARSZAWA",
-                                 QStringLiteral("EUlica=UL. ŚWIĘTOKRZYSKA 12A/3"), "EMarka#-1",
-                                 "EMarka#1", "EModel=PUNTO", "ENrRej=WE 4711K", "ERokP=2010",
-                                 "rgDataPR#2", "EVin=ZFA19900001234567", "EPojemn=1398",
-                                 "EKat#-1", "EKat#0", "strona tsDaneRej", "fokus EIlCyl"};
+                                 "EKodP=02-495",
+                                 "EMiasto=WARSZAWA",
+                                 QStringLiteral("EUlica=UL. ŚWIĘTOKRZYSKA 12A/3"),
+                                 "EMarka#-1",
+                                 "EMarka#1",
+                                 "EModel=PUNTO",
+                                 "ENrRej=WE 4711K",
+                                 "ERokP=2010",
+                                 "rgDataPR#2",
+                                 "EVin=ZFA19900001234567",
+                                 "EPojemn=1398",
+                                 "EKat#-1",
+                                 "EKat#0",
+                                 "strona tsDaneRej",
+                                 "fokus EIlCyl"};
     QCOMPARE(z.log, oczekiwany);
 }
 
@@ -406,24 +416,42 @@ void TstCzytnik::pozycje()
 void TstCzytnik::wypelnienieWKolejnosci()
 {
     Dowod d;
-    d.v = {{"nazwiskoImie", "KOWALSKI JAN"},  {"kodPocztowy", "00-950"},
-           {"miejscowosc", "WARSZAWA"},       {"ulica", "Lipowa"},
-           {"nrDomu", "5"},                   {"nrMieszkania", "12"},
-           {"marka", "Opel"},                 {"model", "ASTRA"},
-           {"nrRejestracyjny", "WA 12345"},   {"rokProdukcji", "2001"},
+    d.v = {{"nazwiskoImie", "KOWALSKI JAN"},
+           {"kodPocztowy", "00-950"},
+           {"miejscowosc", "WARSZAWA"},
+           {"ulica", "Lipowa"},
+           {"nrDomu", "5"},
+           {"nrMieszkania", "12"},
+           {"marka", "Opel"},
+           {"model", "ASTRA"},
+           {"nrRejestracyjny", "WA 12345"},
+           {"rokProdukcji", "2001"},
            {"dataPierwszejRejestracji", "2001-03-02"},
-           {"vin", "W0L000000000000001"},     {"pojemnosc", "1598.5"},
-           {"kategoria", "M1"},               {"moc", "74"},
+           {"vin", "W0L000000000000001"},
+           {"pojemnosc", "1598.5"},
+           {"kategoria", "M1"},
+           {"moc", "74"},
            {"paliwo", "P"}};
     Zapis z;
     z.listy["EMarka"] = QStringList{"AUDI", "OPEL"};
     z.listy["EKat"] = QStringList{"N1", "M1"};
     wypelnijDowod(d, z, QLocale::c());
-    const QStringList oczekiwany{"ENazwisko=KOWALSKI JAN", "EKodP=00-950", "EMiasto=WARSZAWA",
-                                 "EUlica=Lipowa 5/12", "EMarka#-1", "EMarka#1", "EModel=ASTRA",
-                                 "ENrRej=WA 12345", "ERokP=2001", "rgDataPR#1",
-                                 "EVin=W0L000000000000001", "EPojemn=1598", "EKat#-1", "EKat#1",
-                                 "strona tsDaneRej", "fokus EIlCyl"};
+    const QStringList oczekiwany{"ENazwisko=KOWALSKI JAN",
+                                 "EKodP=00-950",
+                                 "EMiasto=WARSZAWA",
+                                 "EUlica=Lipowa 5/12",
+                                 "EMarka#-1",
+                                 "EMarka#1",
+                                 "EModel=ASTRA",
+                                 "ENrRej=WA 12345",
+                                 "ERokP=2001",
+                                 "rgDataPR#1",
+                                 "EVin=W0L000000000000001",
+                                 "EPojemn=1598",
+                                 "EKat#-1",
+                                 "EKat#1",
+                                 "strona tsDaneRej",
+                                 "fokus EIlCyl"};
     QCOMPARE(z.log, oczekiwany);
 
     // Not on the lists: both stay unselected.

@@ -26,8 +26,7 @@ TestDb::TestDb()
 {
     // The server process must be able to reach the files.
     QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                            QFile::ReadOther | QFile::WriteOther |
-                                            QFile::ExeOther);
+                                            QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
 }
 
 QString TestDb::unavailable() const

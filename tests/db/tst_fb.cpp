@@ -63,18 +63,18 @@ void TstFb::initTestCase()
     Attachment att;
     att.create(owner);
     Transaction tra(att);
-    runScript(tra, QStringLiteral(
-                       "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, "
-                       " S VARCHAR(10) CHARACTER SET WIN1250 COLLATE PXW_PLK, N INTEGER, "
-                       " M NUMERIC(5,2), D DATE, B BLOB SUB_TYPE 0)^"
-                       "CREATE TABLE BIG (ID INTEGER)^"
-                       "CREATE TRIGGER T_EV FOR T AFTER INSERT OR UPDATE AS "
-                       "BEGIN POST_EVENT 'ZmianaT'; END^"
-                       "CREATE PROCEDURE P (A INTEGER, B VARCHAR(20) CHARACTER SET WIN1250) "
-                       "RETURNS (R VARCHAR(40) CHARACTER SET WIN1250, N INTEGER) AS "
-                       "BEGIN R = B || '-' || A; N = A * 2; END^"
-                       "GRANT ALL ON T TO TRELIX^GRANT ALL ON BIG TO TRELIX^"
-                       "GRANT EXECUTE ON PROCEDURE P TO TRELIX^"));
+    runScript(tra,
+              QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, "
+                             " S VARCHAR(10) CHARACTER SET WIN1250 COLLATE PXW_PLK, N INTEGER, "
+                             " M NUMERIC(5,2), D DATE, B BLOB SUB_TYPE 0)^"
+                             "CREATE TABLE BIG (ID INTEGER)^"
+                             "CREATE TRIGGER T_EV FOR T AFTER INSERT OR UPDATE AS "
+                             "BEGIN POST_EVENT 'ZmianaT'; END^"
+                             "CREATE PROCEDURE P (A INTEGER, B VARCHAR(20) CHARACTER SET WIN1250) "
+                             "RETURNS (R VARCHAR(40) CHARACTER SET WIN1250, N INTEGER) AS "
+                             "BEGIN R = B || '-' || A; N = A * 2; END^"
+                             "GRANT ALL ON T TO TRELIX^GRANT ALL ON BIG TO TRELIX^"
+                             "GRANT EXECUTE ON PROCEDURE P TO TRELIX^"));
     tra.commit();
     tra.start();
     runScript(tra, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN "
@@ -101,8 +101,7 @@ void TstFb::splitScript_data()
         << "CREATE PROCEDURE X AS BEGIN A = 1; B = 2; END^"
         << QStringList{"CREATE PROCEDURE X AS BEGIN A = 1; B = 2; END"};
     QTest::newRow("empty and comment-only pieces dropped")
-        << "^  ^\n-- only a comment\n^SELECT 1 FROM R^^"
-        << QStringList{"SELECT 1 FROM R"};
+        << "^  ^\n-- only a comment\n^SELECT 1 FROM R^^" << QStringList{"SELECT 1 FROM R"};
     QTest::newRow("set term switches")
         << "SET TERM ; ^SELECT 1 FROM R;SELECT 2 FROM R;SET TERM ^ ;SELECT 3 FROM R^"
         << QStringList{"SELECT 1 FROM R", "SELECT 2 FROM R", "SELECT 3 FROM R"};
@@ -247,7 +246,8 @@ void TstFb::blobReadAsText()
     TRELIX_REQUIRE_DB(m_fx);
     Attachment att = test::attach(m_p);
     Transaction tra(att);
-    const QString longText = QStringLiteral("Uwagi: zbiornik pod podłogą bagażnika. ").repeated(2000);
+    const QString longText =
+        QStringLiteral("Uwagi: zbiornik pod podłogą bagażnika. ").repeated(2000);
     Statement ins(tra, QStringLiteral("INSERT INTO T (ID, B) VALUES (?, ?)"));
     ins.bindAll({4, longText});
     ins.execute();
@@ -359,9 +359,12 @@ void TstFb::serverErrorTexts_data()
 {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("unknown table") << "SELECT * FROM NO_SUCH_TABLE" << "Table unknown";
-    QTest::newRow("syntax") << "SELEC 1 FROM RDB$DATABASE" << "Token unknown";
-    QTest::newRow("unique key") << "INSERT INTO T (ID) VALUES (9)" << "violation of PRIMARY";
+    QTest::newRow("unknown table") << "SELECT * FROM NO_SUCH_TABLE"
+                                   << "Table unknown";
+    QTest::newRow("syntax") << "SELEC 1 FROM RDB$DATABASE"
+                            << "Token unknown";
+    QTest::newRow("unique key") << "INSERT INTO T (ID) VALUES (9)"
+                                << "violation of PRIMARY";
 }
 
 void TstFb::serverErrorTexts()
@@ -484,7 +487,8 @@ void TstFb::addUserThroughServices()
     if (!test::serverMode())
         QSKIP("the services run against the test server only");
     TRELIX_REQUIRE_DB(m_fx);
-    const QString user = QStringLiteral("TU%1").arg(QDateTime::currentMSecsSinceEpoch() % 100000000);
+    const QString user =
+        QStringLiteral("TU%1").arg(QDateTime::currentMSecsSinceEpoch() % 100000000);
     addUser(test::serverName(), QStringLiteral("SYSDBA"), test::sysdbaPassword(), user,
             QStringLiteral("pw1"));
     ConnectParams p = m_p;

@@ -242,18 +242,15 @@ void TstSchema::failingBodyReturnsMinusTwo()
     } else {
         att.open(p);
     }
-    att.executeImmediate(QStringLiteral(
-        "CREATE EXCEPTION E_TEST 'refused by test trigger'"));
-    att.executeImmediate(QStringLiteral(
-        "CREATE TRIGGER DIM_FAIL FOR DIM BEFORE INSERT OR UPDATE AS "
-        "BEGIN IF (NEW.NAZWISKO = 'FAIL') THEN EXCEPTION E_TEST; END"));
+    att.executeImmediate(QStringLiteral("CREATE EXCEPTION E_TEST 'refused by test trigger'"));
+    att.executeImmediate(
+        QStringLiteral("CREATE TRIGGER DIM_FAIL FOR DIM BEFORE INSERT OR UPDATE AS "
+                       "BEGIN IF (NEW.NAZWISKO = 'FAIL') THEN EXCEPTION E_TEST; END"));
     Transaction tra(att);
     const int ok = save(tra, 0);
     QVERIFY(ok > 0);
-    QCOMPARE(save(tra, 0, [](Procedure& pr) { pr.set("CNAZWISKO", QStringLiteral("FAIL")); }),
-             -2);
-    QCOMPARE(save(tra, ok, [](Procedure& pr) { pr.set("CNAZWISKO", QStringLiteral("FAIL")); }),
-             -2);
+    QCOMPARE(save(tra, 0, [](Procedure& pr) { pr.set("CNAZWISKO", QStringLiteral("FAIL")); }), -2);
+    QCOMPARE(save(tra, ok, [](Procedure& pr) { pr.set("CNAZWISKO", QStringLiteral("FAIL")); }), -2);
     tra.commit();
     Transaction check(att);
     QCOMPARE(count(check, QStringLiteral("SELECT COUNT(*) FROM DIM")), 1);
@@ -366,15 +363,33 @@ void TstSchema::listQuerySearchIsLiteral_data()
     QTest::addColumn<QString>("search");
     QTest::addColumn<QString>("order");
     QTest::addColumn<bool>("found");
-    QTest::newRow("quote") << "O'NEILL" << "O'NE" << "NAZWISKO" << true;
-    QTest::newRow("quote breaks nothing") << "KOWALSKI" << "X' OR '1'='1" << "NAZWISKO" << false;
-    QTest::newRow("percent is literal") << "KOWALSKI" << "%" << "NAZWISKO" << false;
-    QTest::newRow("percent found") << "100% GAZ" << "100%" << "NAZWISKO" << true;
-    QTest::newRow("underscore is literal") << "AXB" << "A_" << "NAZWISKO" << false;
-    QTest::newRow("backslash") << "A\\B" << "A\\" << "NAZWISKO" << true;
-    QTest::newRow("polish upper case") << "Żółć" << "ŻÓŁ" << "NAZWISKO" << true;
-    QTest::newRow("by number without blanks") << "NUMEROWANY" << "DEMO-0010042" << "NRDOK" << true;
-    QTest::newRow("by number, blanks do not match") << "NUMEROWANY" << "DEMO-001 0042" << "NRDOK" << false;
+    QTest::newRow("quote") << "O'NEILL"
+                           << "O'NE"
+                           << "NAZWISKO" << true;
+    QTest::newRow("quote breaks nothing") << "KOWALSKI"
+                                          << "X' OR '1'='1"
+                                          << "NAZWISKO" << false;
+    QTest::newRow("percent is literal") << "KOWALSKI"
+                                        << "%"
+                                        << "NAZWISKO" << false;
+    QTest::newRow("percent found") << "100% GAZ"
+                                   << "100%"
+                                   << "NAZWISKO" << true;
+    QTest::newRow("underscore is literal") << "AXB"
+                                           << "A_"
+                                           << "NAZWISKO" << false;
+    QTest::newRow("backslash") << "A\\B"
+                               << "A\\"
+                               << "NAZWISKO" << true;
+    QTest::newRow("polish upper case") << "Żółć"
+                                       << "ŻÓŁ"
+                                       << "NAZWISKO" << true;
+    QTest::newRow("by number without blanks") << "NUMEROWANY"
+                                              << "DEMO-0010042"
+                                              << "NRDOK" << true;
+    QTest::newRow("by number, blanks do not match") << "NUMEROWANY"
+                                                    << "DEMO-001 0042"
+                                                    << "NRDOK" << false;
 }
 
 void TstSchema::listQuerySearchIsLiteral()

@@ -339,8 +339,7 @@ void TstEditor::lpgSlotsWideInShowMode_data()
 {
     QTest::addColumn<QString>("nazwa");
     for (const char* n : {"ERedukt", "EElZaw", "EZFiltr", "EECU", "EPrzelS", "ESCG", "ESTG",
-                          "EWtrysk", "EWtrMag", "EFiltrFl", "EPrzewGaz", "EPrzewLPG",
-                          "lblNazwaEl"})
+                          "EWtrysk", "EWtrMag", "EFiltrFl", "EPrzewGaz", "EPrzewLPG", "lblNazwaEl"})
         QTest::newRow(n) << QString::fromLatin1(n);
 }
 

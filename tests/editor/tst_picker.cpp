@@ -29,8 +29,7 @@ using namespace trelix::db;
 
 Q_DECLARE_METATYPE(trelix::DaneZbiornika)
 
-namespace
-{
+namespace {
 
 // Rows added to the demo dictionaries.
 constexpr int kEcuBezProducenta = 9001; // ECU whose producer is not set

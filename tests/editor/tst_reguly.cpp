@@ -37,8 +37,7 @@
 using namespace trelix;
 using namespace trelix::db;
 
-namespace
-{
+namespace {
 
 class CichyStart : public StartupUi
 {

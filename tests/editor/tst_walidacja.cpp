@@ -9,35 +9,71 @@
 
 using namespace trelix;
 
-namespace
-{
+namespace {
 
 using Zmiany = QVariantMap;
 
 const QString CR = QStringLiteral("\r");
 const QString WC = QStringLiteral("            "); // 12 blanks
 const QString NAGLOWEK = QStringLiteral("W dokumantacji brak pól:");
-const QString KONTROLA = QStringLiteral("Brak prawidłowych danych o przeprowadzonej kontroli pojazdu");
+const QString KONTROLA =
+    QStringLiteral("Brak prawidłowych danych o przeprowadzonej kontroli pojazdu");
 const QString OKRES0 =
     QStringLiteral("Dla tego pojazdu nie podaje się LAMBDA, HC oraz CO dla obrotów podwyższonych");
-const QString OKRES2_HC = QStringLiteral("Dla pojazdu zarejestrowanego po 2004-04-30 nie podaje się HC");
+const QString OKRES2_HC =
+    QStringLiteral("Dla pojazdu zarejestrowanego po 2004-04-30 nie podaje się HC");
 
 // A complete record of period 2 (after 30-04-2004), fourth generation.
 QVariantMap kompletny()
 {
     return {
-        {"NAZWISKO", "KOWALSKI"}, {"KODP", "00-950"}, {"MIASTO", "WARSZAWA"}, {"ULICA", "POLNA 1"},
-        {"NRREJ", "WA12345"}, {"MODEL", "ASTRA"}, {"VIN", "W0L0AHL3555123456"}, {"KAT", "M1"},
-        {"OSMONT", "JAN NOWAK"}, {"NRZBR", "Z123"}, {"NRPROTZBR", "P456"},
-        {"PRZESZKOL", "ANNA KOWALSKA"}, {"DATAPR", 2}, {"IDMARKA", 7}, {"STANL", 120000},
-        {"REDUKT", 3}, {"ECU", 4}, {"PRZEWGAZ", 5}, {"ZBIORNIK", 6}, {"WIELOZ", 8}, {"SCG", 9},
-        {"WTRYSK", 10}, {"FILTRFL", 11}, {"ZBIORNIK2", 0}, {"NRZBR2", QVariant()},
-        {"NRPROTZBR2", QVariant()}, {"WIELOZ2", 0}, {"GENER", 3}, {"PRZETWDAN", 1},
-        {"POJEMN", 1598}, {"ILCYL", 4}, {"ILZAW", 16}, {"ROKP", 2008},
-        {"HCJ", -1}, {"HCW", -1}, {"HCJB", -1}, {"HCPB", -1},
-        {"COJ", 0.10}, {"COW", 0.05}, {"COJB", 0.20}, {"COPB", 0.10},
-        {"LAMBDA", 1.00}, {"LPB", 1.01},
-        {"KONTROLAPDMI", 1}, {"KONTROLAPDMIW", 1}, {"KONTROLAPOMI", 1}, {"KONTROLAPDMIDS", 0},
+        {"NAZWISKO", "KOWALSKI"},
+        {"KODP", "00-950"},
+        {"MIASTO", "WARSZAWA"},
+        {"ULICA", "POLNA 1"},
+        {"NRREJ", "WA12345"},
+        {"MODEL", "ASTRA"},
+        {"VIN", "W0L0AHL3555123456"},
+        {"KAT", "M1"},
+        {"OSMONT", "JAN NOWAK"},
+        {"NRZBR", "Z123"},
+        {"NRPROTZBR", "P456"},
+        {"PRZESZKOL", "ANNA KOWALSKA"},
+        {"DATAPR", 2},
+        {"IDMARKA", 7},
+        {"STANL", 120000},
+        {"REDUKT", 3},
+        {"ECU", 4},
+        {"PRZEWGAZ", 5},
+        {"ZBIORNIK", 6},
+        {"WIELOZ", 8},
+        {"SCG", 9},
+        {"WTRYSK", 10},
+        {"FILTRFL", 11},
+        {"ZBIORNIK2", 0},
+        {"NRZBR2", QVariant()},
+        {"NRPROTZBR2", QVariant()},
+        {"WIELOZ2", 0},
+        {"GENER", 3},
+        {"PRZETWDAN", 1},
+        {"POJEMN", 1598},
+        {"ILCYL", 4},
+        {"ILZAW", 16},
+        {"ROKP", 2008},
+        {"HCJ", -1},
+        {"HCW", -1},
+        {"HCJB", -1},
+        {"HCPB", -1},
+        {"COJ", 0.10},
+        {"COW", 0.05},
+        {"COJB", 0.20},
+        {"COPB", 0.10},
+        {"LAMBDA", 1.00},
+        {"LPB", 1.01},
+        {"KONTROLAPDMI", 1},
+        {"KONTROLAPDMIW", 1},
+        {"KONTROLAPOMI", 1},
+        {"KONTROLAPDMIDS", 0},
         {"ERRBENZ", QVariant()},
     };
 }
@@ -45,15 +81,15 @@ QVariantMap kompletny()
 // A period-1 record that passes: HC given and within 100.
 Zmiany okres1()
 {
-    return {{"DATAPR", 1}, {"HCJ", 50}, {"HCW", 40}, {"HCJB", 60}, {"HCPB", 30},
+    return {{"DATAPR", 1}, {"HCJ", 50},    {"HCW", 40},   {"HCJB", 60},  {"HCPB", 30},
             {"COJ", 0.30}, {"COJB", 0.40}, {"COW", 0.20}, {"COPB", 0.10}};
 }
 
 // A period-0 record that passes: only the idle CO values are given.
 Zmiany okres0()
 {
-    return {{"DATAPR", 0}, {"COJ", 2.00}, {"COJB", 3.00}, {"COW", -1}, {"COPB", -1},
-            {"LAMBDA", -1}, {"LPB", -1}};
+    return {{"DATAPR", 0}, {"COJ", 2.00},  {"COJB", 3.00}, {"COW", -1},
+            {"COPB", -1},  {"LAMBDA", -1}, {"LPB", -1}};
 }
 
 Zmiany razem(Zmiany a, const Zmiany& b)
@@ -113,7 +149,8 @@ void TstWalidacja::calyRaport_data()
     QTest::newRow("komplet okres 0") << okres0() << QString();
 
     QTest::newRow("bez generacji")
-        << Zmiany{{"GENER", 0}} << NAGLOWEK + CR + WC + QStringLiteral("Generacja instalacji") + CR + CR;
+        << Zmiany{{"GENER", 0}}
+        << NAGLOWEK + CR + WC + QStringLiteral("Generacja instalacji") + CR + CR;
     QTest::newRow("bez generacji i z emisją")
         << Zmiany{{"GENER", 0}, {"HCJ", 10}}
         << NAGLOWEK + CR + WC + QStringLiteral("Generacja instalacji") + CR + CR + OKRES2_HC + CR;
@@ -124,13 +161,14 @@ void TstWalidacja::calyRaport_data()
         << NAGLOWEK + CR + WC + QStringLiteral("Generacja instalacji") + CR + WC +
                QStringLiteral("Nazwisko (I cz. nazwy firmy)") + CR + CR;
 
-    QTest::newRow("tylko zakres")
-        << Zmiany{{"ILCYL", 13}} << CR + QStringLiteral("błędna ilość cylindrów") + CR + CR;
+    QTest::newRow("tylko zakres") << Zmiany{{"ILCYL", 13}}
+                                  << CR + QStringLiteral("błędna ilość cylindrów") + CR + CR;
     QTest::newRow("wszystkie zakresy")
         << Zmiany{{"POJEMN", 0}, {"ILCYL", 0}, {"ILZAW", 0}, {"ROKP", 0}}
         << CR + QStringLiteral("błędna wartość pojemności silnika") + CR +
-               QStringLiteral("błędna ilość cylindrów") + CR + QStringLiteral("błędna ilość zaworów") +
-               CR + QStringLiteral("błędny rok produkcji pojazdu") + CR + CR;
+               QStringLiteral("błędna ilość cylindrów") + CR +
+               QStringLiteral("błędna ilość zaworów") + CR +
+               QStringLiteral("błędny rok produkcji pojazdu") + CR + CR;
     QTest::newRow("brak pola i zakres")
         << Zmiany{{"VIN", ""}, {"ILZAW", 49}}
         << brakPol({QStringLiteral("nr identyfikacyjny VIN")}) + CR +
@@ -144,8 +182,8 @@ void TstWalidacja::calyRaport_data()
 
     QTest::newRow("wszystkie bloki")
         << Zmiany{{"KAT", "  "}, {"ROKP", 1949}, {"HCW", 0}, {"KONTROLAPDMIDS", -1}}
-        << brakPol({QStringLiteral("kategoria")}) + CR + QStringLiteral("błędny rok produkcji pojazdu") +
-               CR + CR + OKRES2_HC + CR + KONTROLA;
+        << brakPol({QStringLiteral("kategoria")}) + CR +
+               QStringLiteral("błędny rok produkcji pojazdu") + CR + CR + OKRES2_HC + CR + KONTROLA;
 }
 
 void TstWalidacja::calyRaport()
@@ -167,9 +205,14 @@ void TstWalidacja::zakresy_data()
     const QString cyl = QStringLiteral("błędna ilość cylindrów");
     const QString zaw = QStringLiteral("błędna ilość zaworów");
     const QString rokp = QStringLiteral("błędny rok produkcji pojazdu");
-    const struct { const char* kol; int od, do_; QString tekst; } zakresy[] = {
-        {"POJEMN", 400, 9000, poj}, {"ILCYL", 2, 12, cyl}, {"ILZAW", 4, 48, zaw},
-        {"ROKP", 1950, rok, rokp}};
+    const struct {
+        const char* kol;
+        int od, do_;
+        QString tekst;
+    } zakresy[] = {{"POJEMN", 400, 9000, poj},
+                   {"ILCYL", 2, 12, cyl},
+                   {"ILZAW", 4, 48, zaw},
+                   {"ROKP", 1950, rok, rokp}};
     for (const auto& z : zakresy) {
         const QString k = QString::fromLatin1(z.kol);
         QTest::addRow("%s %d", z.kol, z.od - 1) << k << z.od - 1 << z.tekst;
@@ -200,8 +243,10 @@ void TstWalidacja::emisja_data()
     const Zmiany p1 = okres1();
     const QString coJG = QStringLiteral("Zawartość CO dla biegu jałowego dla gazu zbyt duża !");
     const QString coJB = QStringLiteral("Zawartość CO dla biegu jałowego dla benzyny zbyt duża !");
-    const QString coPG = QStringLiteral("Zawartość CO dla podwyższonych obrotów dla gazu zbyt duża !");
-    const QString coPB = QStringLiteral("Zawartość CO dla podwyższonych obrotów dla benzyny zbyt duża !");
+    const QString coPG =
+        QStringLiteral("Zawartość CO dla podwyższonych obrotów dla gazu zbyt duża !");
+    const QString coPB =
+        QStringLiteral("Zawartość CO dla podwyższonych obrotów dla benzyny zbyt duża !");
     const QString lgDuza = QStringLiteral("Za duża wartość LAMBDA dla gazu");
     const QString lgMala = QStringLiteral("Za mała wartość LAMBDA dla gazu");
     const QString lbDuza = QStringLiteral("Za duża wartość LAMBDA dla benzyny");
@@ -213,7 +258,8 @@ void TstWalidacja::emisja_data()
     QTest::newRow("okres 0 COJB 3.51") << razem(p0, {{"COJB", 3.51}}) << QStringList{coJB};
     QTest::newRow("okres 0 COJ -1") << razem(p0, {{"COJ", -1}, {"COJB", -1}}) << QStringList();
     QTest::newRow("okres 1 CO na granicach")
-        << razem(p1, {{"COJ", 0.50}, {"COJB", 0.50}, {"COW", 0.30}, {"COPB", 0.30}}) << QStringList();
+        << razem(p1, {{"COJ", 0.50}, {"COJB", 0.50}, {"COW", 0.30}, {"COPB", 0.30}})
+        << QStringList();
     QTest::newRow("okres 1 CO ponad")
         << razem(p1, {{"COJ", 0.51}, {"COJB", 0.51}, {"COW", 0.31}, {"COPB", 0.31}})
         << QStringList{coJG, coJB, coPG, coPB};
@@ -232,16 +278,16 @@ void TstWalidacja::emisja_data()
     // Lambda, checked after period 0 only.
     QTest::newRow("lambda na granicach")
         << Zmiany{{"LAMBDA", 0.97}, {"LPB", 1.03}} << QStringList();
-    QTest::newRow("lambda poza")
-        << Zmiany{{"LAMBDA", 1.04}, {"LPB", 0.96}} << QStringList{lgDuza, lbMala};
+    QTest::newRow("lambda poza") << Zmiany{{"LAMBDA", 1.04}, {"LPB", 0.96}}
+                                 << QStringList{lgDuza, lbMala};
     QTest::newRow("lambda poza odwrotnie")
         << Zmiany{{"LAMBDA", 0.96}, {"LPB", 1.04}} << QStringList{lgMala, lbDuza};
     QTest::newRow("okres 1 lambda nie podana")
         << razem(p1, {{"LAMBDA", -1}}) << QStringList{lgMala};
 
     // HC of period 1.
-    QTest::newRow("okres 1 HC 100") << razem(p1, {{"HCJ", 100}, {"HCW", 100}, {"HCJB", 100}, {"HCPB", 100}})
-                                    << QStringList();
+    QTest::newRow("okres 1 HC 100")
+        << razem(p1, {{"HCJ", 100}, {"HCW", 100}, {"HCJB", 100}, {"HCPB", 100}}) << QStringList();
     QTest::newRow("okres 1 HC 101 i brak")
         << razem(p1, {{"HCJ", 101}, {"HCW", 101}, {"HCJB", -1}, {"HCPB", -1}})
         << QStringList{QStringLiteral("Za duża wartość HC dla podwyższonych obrotów dla gazu"),
@@ -258,15 +304,21 @@ void TstWalidacja::emisja_data()
 
     // Period 0: nothing at raised speed, no HC, no lambda; 0 is a value.
     QTest::newRow("okres 0 COW 0.00") << razem(p0, {{"COW", 0.0}}) << QStringList{OKRES0};
-    QTest::newRow("okres 0 COW -0.50 nie jest wartością") << razem(p0, {{"COW", -0.5}}) << QStringList();
+    QTest::newRow("okres 0 COW -0.50 nie jest wartością")
+        << razem(p0, {{"COW", -0.5}}) << QStringList();
     for (const char* k : {"HCJ", "HCW", "HCJB", "HCPB"})
         QTest::addRow("okres 0 %s 0", k) << razem(p0, {{k, 0}}) << QStringList{OKRES0};
     for (const char* k : {"LAMBDA", "LPB", "COPB"})
         QTest::addRow("okres 0 %s 0.00", k) << razem(p0, {{k, 0.0}}) << QStringList{OKRES0};
-    QTest::newRow("okres 0 wszystko podane: jedna linia")
-        << razem(p0, {{"COW", 0.1}, {"HCJ", 1}, {"HCW", 1}, {"LAMBDA", 1.0}, {"COPB", 0.1},
-                      {"HCJB", 1}, {"HCPB", 1}, {"LPB", 1.0}})
-        << QStringList{OKRES0};
+    QTest::newRow("okres 0 wszystko podane: jedna linia") << razem(p0, {{"COW", 0.1},
+                                                                        {"HCJ", 1},
+                                                                        {"HCW", 1},
+                                                                        {"LAMBDA", 1.0},
+                                                                        {"COPB", 0.1},
+                                                                        {"HCJB", 1},
+                                                                        {"HCPB", 1},
+                                                                        {"LPB", 1.0}})
+                                                          << QStringList{OKRES0};
     // A NULL period reads as 0: period 0, not a missing field.
     QTest::newRow("okres NULL jak 0")
         << razem(p0, {{"DATAPR", QVariant()}, {"HCJ", 5}}) << QStringList{OKRES0};
@@ -300,7 +352,8 @@ void TstWalidacja::brakujacePola_data()
 
     QTest::newRow("NRZBR z odstępów") << Zmiany{{"NRZBR", "  \t "}} << QStringList{"Nr zbiornika"};
     QTest::newRow("NAZWISKO ze znaków sterujących")
-        << Zmiany{{"NAZWISKO", QStringLiteral("\x01 \x1f")}} << QStringList{"Nazwisko (I cz. nazwy firmy)"};
+        << Zmiany{{"NAZWISKO", QStringLiteral("\x01 \x1f")}}
+        << QStringList{"Nazwisko (I cz. nazwy firmy)"};
     QTest::newRow("NAZWISKO z jednego znaku ponad spacją")
         << Zmiany{{"NAZWISKO", QStringLiteral(" ! ")}} << QStringList();
     QTest::newRow("NAZWISKO z twardą spacją wypełnione")
@@ -311,16 +364,22 @@ void TstWalidacja::brakujacePola_data()
     QTest::newRow("bez drugiego zbiornika nic o nim")
         << Zmiany{{"ZBIORNIK2", 0}, {"NRZBR2", ""}, {"WIELOZ2", 0}} << QStringList();
     QTest::newRow("drugi zbiornik przed ECU")
-        << Zmiany{{"ZBIORNIK2", 12}, {"NRZBR2", ""}, {"NRPROTZBR2", QVariant()}, {"WIELOZ2", 0},
-                  {"ECU", 0}, {"STANL", 0}, {"FILTRFL", -1}, {"PRZETWDAN", -1}}
-        << QStringList{"Stan licznika",        "Nr zbiornika 2", "Nr protokołu badania zbiornika 2",
-                       "wielozawór zbiornika 2", "ECU gaz",        "filtr fazy lotnej",
+        << Zmiany{{"ZBIORNIK2", 12}, {"NRZBR2", ""},   {"NRPROTZBR2", QVariant()},
+                  {"WIELOZ2", 0},    {"ECU", 0},       {"STANL", 0},
+                  {"FILTRFL", -1},   {"PRZETWDAN", -1}}
+        << QStringList{"Stan licznika",
+                       "Nr zbiornika 2",
+                       "Nr protokołu badania zbiornika 2",
+                       "wielozawór zbiornika 2",
+                       "ECU gaz",
+                       "filtr fazy lotnej",
                        "Zgoda na przetwarzanie danych"};
     QTest::newRow("drugi zbiornik, wielozawór -1 wybrany")
         << Zmiany{{"ZBIORNIK2", 1}, {"NRZBR2", "A"}, {"NRPROTZBR2", "B"}, {"WIELOZ2", -1}}
         << QStringList();
     QTest::newRow("generacja I: bez ECU i sensorów")
-        << Zmiany{{"GENER", 1}, {"ECU", 0}, {"SCG", 0}, {"WTRYSK", 0}, {"FILTRFL", 0}} << QStringList();
+        << Zmiany{{"GENER", 1}, {"ECU", 0}, {"SCG", 0}, {"WTRYSK", 0}, {"FILTRFL", 0}}
+        << QStringList();
     QTest::newRow("generacja II: ECU tak, sensory nie")
         << Zmiany{{"GENER", 2}, {"ECU", 0}, {"SCG", 0}, {"WTRYSK", 0}, {"FILTRFL", 0}}
         << QStringList{"ECU gaz"};
@@ -341,35 +400,34 @@ void TstWalidacja::brakujacePola_data()
     wszystkie.insert("ZBIORNIK2", 2);
     wszystkie.insert("NRZBR2", QString());
     wszystkie.insert("NRPROTZBR2", QString());
-    QTest::newRow("wszystkie")
-        << wszystkie
-        << QStringList{"Nazwisko (I cz. nazwy firmy)",
-                       "Adres - kod pocztowy",
-                       "Adres - miasto",
-                       "Adres - ulica",
-                       "nr rejestracyjny",
-                       "model",
-                       "nr identyfikacyjny VIN",
-                       "kategoria",
-                       "Osoba montująca instalację",
-                       "Nr zbiornika",
-                       "Nr protokołu badania zbiornika",
-                       "Przeszkolony w zakresie eksploatacji instalacji",
-                       "Data pierwszej rejestracji",
-                       "Marka samochodu",
-                       "Stan licznika",
-                       "Reduktor",
-                       "Nr zbiornika 2",
-                       "Nr protokołu badania zbiornika 2",
-                       "wielozawór zbiornika 2",
-                       "ECU gaz",
-                       "przewody gazowe",
-                       "Zbiornik",
-                       "wielozawór",
-                       "sensor ciśnienia gazu",
-                       "wtryskiwacz",
-                       "filtr fazy lotnej",
-                       "Zgoda na przetwarzanie danych"};
+    QTest::newRow("wszystkie") << wszystkie
+                               << QStringList{"Nazwisko (I cz. nazwy firmy)",
+                                              "Adres - kod pocztowy",
+                                              "Adres - miasto",
+                                              "Adres - ulica",
+                                              "nr rejestracyjny",
+                                              "model",
+                                              "nr identyfikacyjny VIN",
+                                              "kategoria",
+                                              "Osoba montująca instalację",
+                                              "Nr zbiornika",
+                                              "Nr protokołu badania zbiornika",
+                                              "Przeszkolony w zakresie eksploatacji instalacji",
+                                              "Data pierwszej rejestracji",
+                                              "Marka samochodu",
+                                              "Stan licznika",
+                                              "Reduktor",
+                                              "Nr zbiornika 2",
+                                              "Nr protokołu badania zbiornika 2",
+                                              "wielozawór zbiornika 2",
+                                              "ECU gaz",
+                                              "przewody gazowe",
+                                              "Zbiornik",
+                                              "wielozawór",
+                                              "sensor ciśnienia gazu",
+                                              "wtryskiwacz",
+                                              "filtr fazy lotnej",
+                                              "Zgoda na przetwarzanie danych"};
 }
 
 void TstWalidacja::brakujacePola()
@@ -389,12 +447,16 @@ void TstWalidacja::kontrolaPojazdu_data()
     QTest::newRow("KONTROLAPDMIW 0") << Zmiany{{"KONTROLAPDMIW", 0}} << true;
     QTest::newRow("KONTROLAPOMI NULL") << Zmiany{{"KONTROLAPOMI", QVariant()}} << true;
     QTest::newRow("diagnostyka nie wybrana") << Zmiany{{"KONTROLAPDMIDS", -1}} << true;
-    QTest::newRow("zapisane błędy bez kodów") << Zmiany{{"KONTROLAPDMIDS", 1}, {"ERRBENZ", ""}} << true;
+    QTest::newRow("zapisane błędy bez kodów")
+        << Zmiany{{"KONTROLAPDMIDS", 1}, {"ERRBENZ", ""}} << true;
     QTest::newRow("zapisane błędy, kody NULL")
         << Zmiany{{"KONTROLAPDMIDS", 1}, {"ERRBENZ", QVariant()}} << true;
-    QTest::newRow("zapisane błędy z kodami") << Zmiany{{"KONTROLAPDMIDS", 1}, {"ERRBENZ", "P0300"}} << false;
-    QTest::newRow("zapisane błędy, kod z odstępu") << Zmiany{{"KONTROLAPDMIDS", 1}, {"ERRBENZ", " "}} << false;
-    QTest::newRow("bez błędów, kody puste") << Zmiany{{"KONTROLAPDMIDS", 0}, {"ERRBENZ", ""}} << false;
+    QTest::newRow("zapisane błędy z kodami")
+        << Zmiany{{"KONTROLAPDMIDS", 1}, {"ERRBENZ", "P0300"}} << false;
+    QTest::newRow("zapisane błędy, kod z odstępu")
+        << Zmiany{{"KONTROLAPDMIDS", 1}, {"ERRBENZ", " "}} << false;
+    QTest::newRow("bez błędów, kody puste")
+        << Zmiany{{"KONTROLAPDMIDS", 0}, {"ERRBENZ", ""}} << false;
     QTest::newRow("diagnostyka NULL jak 0") << Zmiany{{"KONTROLAPDMIDS", QVariant()}} << false;
 }
 

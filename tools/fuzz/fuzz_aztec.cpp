@@ -20,8 +20,7 @@
 
 using namespace trelix;
 
-namespace
-{
+namespace {
 
 void readAll(const IXMLAztecType& a)
 {
@@ -62,9 +61,9 @@ void payload(const QByteArray& p)
     if (p.size() > 4) {
         std::vector<unsigned char> out(kMaxCertificateBytes + 64);
         ucl_uint outLen = ucl_uint(out.size());
-        const int r = ucl_nrv2e_decompress_safe_8(
-            reinterpret_cast<const unsigned char*>(p.constData()) + 4, ucl_uint(p.size() - 4),
-            out.data(), &outLen, nullptr);
+        const int r =
+            ucl_nrv2e_decompress_safe_8(reinterpret_cast<const unsigned char*>(p.constData()) + 4,
+                                        ucl_uint(p.size() - 4), out.data(), &outLen, nullptr);
         // libucl reports input left after the end marker; the output is good.
         const bool theirs = r == UCL_E_OK || r == UCL_E_INPUT_NOT_CONSUMED;
         if (ok && (!theirs || outLen != ucl_uint(ours.size()) ||

@@ -35,8 +35,7 @@ const Profile& demoProfile()
         {
             {QStringLiteral("ADMIN"), QStringLiteral("admin"), QStringLiteral("Jan Kowalski")},
             {QStringLiteral("MONIKA"), QStringLiteral("gaz2024"), QStringLiteral("Monika Nowak")},
-            {QStringLiteral("PIOTR"), QStringLiteral("lpg123"),
-             QStringLiteral("Piotr Wiśniewski")},
+            {QStringLiteral("PIOTR"), QStringLiteral("lpg123"), QStringLiteral("Piotr Wiśniewski")},
             {QStringLiteral("SERWIS"), QStringLiteral("serwis"),
              QStringLiteral("Zofia Żółkiewska")},
         },
@@ -70,10 +69,10 @@ QMap<int, QString> profileRows(const Profile& p, const QString& installationKey)
     rows[1] = p.name.left(80);
     rows[2] = p.town.left(50);
     rows[3] = p.street.left(50);
-    rows[4] = pad(p.postCode, 6) + p.postOffice.left(80);       // 1-6, 7-86
-    rows[5] = pad(p.code, 10) + u' ' + p.nip.left(15);          // 1-10, 12-26
+    rows[4] = pad(p.postCode, 6) + p.postOffice.left(80); // 1-6, 7-86
+    rows[5] = pad(p.code, 10) + u' ' + p.nip.left(15);    // 1-10, 12-26
     rows[6] = QString(20, u' ') + pad(p.itsDate, 10) + pad(p.itsNumber, 4) +
-              p.analyserDate.left(10);                           // 21-30, 31-34, 35-44
+              p.analyserDate.left(10); // 21-30, 31-34, 35-44
     for (int i = 0; i < p.users.size() && i < 4; ++i) {
         const User& u = p.users.at(i);
         rows[10 + i] = pad(u.login, 10) + pad(u.password, 15) + u.authorised.left(30);
@@ -131,27 +130,32 @@ public:
     }
     int in(int lo, int hi) { return lo + int(next() % unsigned(hi - lo + 1)); }
     bool chance(int percent) { return in(1, 100) <= percent; }
-    template <typename T> const T& pick(const QList<T>& list) { return list.at(in(0, int(list.size()) - 1)); }
+    template <typename T> const T& pick(const QList<T>& list)
+    {
+        return list.at(in(0, int(list.size()) - 1));
+    }
 
 private:
     unsigned m_state;
 };
 
 const QStringList kSurnames = {
-    "Nowak", "Kowalski", "Wiśniewski", "Wójcik", "Kowalczyk", "Kamiński", "Lewandowski",
-    "Zieliński", "Szymański", "Woźniak", "Dąbrowski", "Kozłowski", "Jankowski", "Mazur",
-    "Kwiatkowski", "Krawczyk", "Piotrowski", "Grabowski", "Nowakowski", "Pawłowski", "Michalski",
-    "Król", "Wieczorek", "Jabłoński", "Wróbel", "Majewski", "Olszewski", "Stępień", "Malinowski",
-    "Jaworski", "Adamczyk", "Dudek", "Nowicki", "Pająk", "Górski", "Sikora", "Walczak", "Baran",
-    "Rutkowski", "Michalak", "Szewczyk", "Ostrowski", "Tomaszewski", "Pietrzak", "Zalewski",
-    "Wróblewski", "Jasiński", "Zając", "Żak", "Śliwa", "Ćwik", "Łuczak", "O'Neill"};
-const QStringList kNames = {"Jan", "Anna", "Piotr", "Katarzyna", "Krzysztof", "Małgorzata",
-                            "Andrzej", "Agnieszka", "Tomasz", "Barbara", "Paweł", "Ewa",
-                            "Michał", "Elżbieta", "Marcin", "Zofia", "Łukasz", "Jadwiga",
-                            "Grzegorz", "Józef", "Stanisław", "Urszula", "Bożena", "Jerzy"};
-const QStringList kCompanies = {"PHU", "Transport", "Usługi Remontowe", "Taxi", "Hurtownia",
-                                "Piekarnia", "Przewozy Osobowe", "Firma Handlowa"};
-const QStringList kCompanyNames = {"Żuraw", "Bałtyk", "Pod Lipą", "Kaczmarek i Syn",
+    "Nowak",       "Kowalski",  "Wiśniewski",  "Wójcik",     "Kowalczyk",  "Kamiński",
+    "Lewandowski", "Zieliński", "Szymański",   "Woźniak",    "Dąbrowski",  "Kozłowski",
+    "Jankowski",   "Mazur",     "Kwiatkowski", "Krawczyk",   "Piotrowski", "Grabowski",
+    "Nowakowski",  "Pawłowski", "Michalski",   "Król",       "Wieczorek",  "Jabłoński",
+    "Wróbel",      "Majewski",  "Olszewski",   "Stępień",    "Malinowski", "Jaworski",
+    "Adamczyk",    "Dudek",     "Nowicki",     "Pająk",      "Górski",     "Sikora",
+    "Walczak",     "Baran",     "Rutkowski",   "Michalak",   "Szewczyk",   "Ostrowski",
+    "Tomaszewski", "Pietrzak",  "Zalewski",    "Wróblewski", "Jasiński",   "Zając",
+    "Żak",         "Śliwa",     "Ćwik",        "Łuczak",     "O'Neill"};
+const QStringList kNames = {
+    "Jan",    "Anna",    "Piotr",    "Katarzyna", "Krzysztof", "Małgorzata", "Andrzej", "Agnieszka",
+    "Tomasz", "Barbara", "Paweł",    "Ewa",       "Michał",    "Elżbieta",   "Marcin",  "Zofia",
+    "Łukasz", "Jadwiga", "Grzegorz", "Józef",     "Stanisław", "Urszula",    "Bożena",  "Jerzy"};
+const QStringList kCompanies = {"PHU",       "Transport", "Usługi Remontowe", "Taxi",
+                                "Hurtownia", "Piekarnia", "Przewozy Osobowe", "Firma Handlowa"};
+const QStringList kCompanyNames = {"Żuraw",        "Bałtyk",  "Pod Lipą", "Kaczmarek i Syn",
                                    "Złota Rączka", "Ekspres", "Mazowsze", "Świt"};
 struct Town {
     const char* name;
@@ -166,12 +170,12 @@ const QList<Town> kTowns = {
     {"Skierniewice", "96-100", "ES"}, {"Piotrków Trybunalski", "97-300", "EP"},
     {"Sieradz", "98-200", "ESI"},     {"Kutno", "99-300", "EKU"},
     {"Bełchatów", "97-400", "EBE"},   {"Zduńska Wola", "98-220", "EZD"}};
-const QStringList kStreets = {"ul. Piotrkowska", "ul. Główna", "ul. Polna", "ul. Leśna",
-                              "ul. Słoneczna", "ul. Krótka", "ul. Szkolna", "ul. Ogrodowa",
-                              "al. Kościuszki", "ul. Źródłowa", "ul. Łąkowa", "ul. Żeromskiego"};
-const QStringList kModels = {"Corolla", "Astra", "Octavia", "Focus", "Golf", "Megane", "Logan",
-                             "Punto", "Civic", "Accent", "Ceed", "Yaris", "Passat", "Fabia",
-                             "Clio", "i30", "Sandero", "Insignia", "Mondeo", "Superb"};
+const QStringList kStreets = {"ul. Piotrkowska", "ul. Główna",   "ul. Polna",   "ul. Leśna",
+                              "ul. Słoneczna",   "ul. Krótka",   "ul. Szkolna", "ul. Ogrodowa",
+                              "al. Kościuszki",  "ul. Źródłowa", "ul. Łąkowa",  "ul. Żeromskiego"};
+const QStringList kModels = {"Corolla", "Astra", "Octavia", "Focus",    "Golf",   "Megane", "Logan",
+                             "Punto",   "Civic", "Accent",  "Ceed",     "Yaris",  "Passat", "Fabia",
+                             "Clio",    "i30",   "Sandero", "Insignia", "Mondeo", "Superb"};
 const QString kVinChars = QStringLiteral("ABCDEFGHJKLMNPRSTUVWXYZ0123456789");
 
 QList<int> ids(db::Transaction& tra, const QString& table, bool activeOnly = true)
@@ -203,9 +207,9 @@ void addRecords(db::Attachment& att, int count, unsigned seed,
     tra.start();
 
     QHash<QString, QList<int>> dict;
-    for (const char* t : {"REDUKTORY", "OBZAW", "ZAWB", "WLEWG", "ZAWGAZ", "ZFILTR", "ECU",
-                          "PRZELS", "SCG", "STG", "WTRYSK", "MGWTRYSK", "FILTRFL", "PRZEWGAZ",
-                          "PRZEWLPG"})
+    for (const char* t :
+         {"REDUKTORY", "OBZAW", "ZAWB", "WLEWG", "ZAWGAZ", "ZFILTR", "ECU", "PRZELS", "SCG", "STG",
+          "WTRYSK", "MGWTRYSK", "FILTRFL", "PRZEWGAZ", "PRZEWLPG"})
         dict.insert(QString::fromLatin1(t), ids(tra, QString::fromLatin1(t)));
     const QList<int> makes = ids(tra, QStringLiteral("MARKA"), false);
     QList<Tank> tanks;
@@ -268,8 +272,11 @@ void addRecords(db::Attachment& att, int count, unsigned seed,
                              .arg(rng.in(500, 799))
                              .arg(rng.in(100, 999))
                              .arg(rng.in(100, 999)));
-        proc.set("CMAIL", rng.chance(40) ? QStringLiteral("klient%1@example.pl").arg(n) : QString());
-        proc.set("CNRREJ", QStringLiteral("%1 %2").arg(QString::fromLatin1(town.plate)).arg(rng.in(10000, 99999)));
+        proc.set("CMAIL",
+                 rng.chance(40) ? QStringLiteral("klient%1@example.pl").arg(n) : QString());
+        proc.set(
+            "CNRREJ",
+            QStringLiteral("%1 %2").arg(QString::fromLatin1(town.plate)).arg(rng.in(10000, 99999)));
         proc.set("NIDMARKA", makes.isEmpty() ? 0 : rng.pick(makes));
         proc.set("CMODEL", rng.pick(kModels));
         proc.set("CKAT", rng.chance(90) ? QStringLiteral("M1") : QStringLiteral("N1"));
@@ -303,7 +310,8 @@ void addRecords(db::Attachment& att, int count, unsigned seed,
         if (second) {
             const Tank& t2 = rng.pick(tanks);
             proc.set("NZBIORNIK2", t2.id);
-            proc.set("CNRZBR2", QStringLiteral("%1/%2").arg(rng.in(100000, 999999)).arg(rng.in(18, 26)));
+            proc.set("CNRZBR2",
+                     QStringLiteral("%1/%2").arg(rng.in(100000, 999999)).arg(rng.in(18, 26)));
             proc.set("CNRPROTZBR2", QStringLiteral("PO-%1").arg(rng.in(1000, 9999)));
             proc.set("NWIELOZ2", valveFor(t2));
             proc.set("NOBWIEL2", rng.pick(dict["OBZAW"]));
@@ -316,16 +324,17 @@ void addRecords(db::Attachment& att, int count, unsigned seed,
         const struct {
             const char* param;
             const char* table;
-        } slots_[] = {{"NZAWB", "ZAWB"},     {"NWLEWG", "WLEWG"},       {"NELZAWLPG", "ZAWGAZ"},
-                      {"NZFILTR", "ZFILTR"}, {"NECU", "ECU"},           {"NPRZELS", "PRZELS"},
-                      {"NSCG", "SCG"},       {"NSTG", "STG"},           {"NWTRYSK", "WTRYSK"},
-                      {"NWTRMAG", "MGWTRYSK"}, {"NFILTRFL", "FILTRFL"}, {"NPRZEWGAZ", "PRZEWGAZ"},
+        } slots_[] = {{"NZAWB", "ZAWB"},        {"NWLEWG", "WLEWG"},     {"NELZAWLPG", "ZAWGAZ"},
+                      {"NZFILTR", "ZFILTR"},    {"NECU", "ECU"},         {"NPRZELS", "PRZELS"},
+                      {"NSCG", "SCG"},          {"NSTG", "STG"},         {"NWTRYSK", "WTRYSK"},
+                      {"NWTRMAG", "MGWTRYSK"},  {"NFILTRFL", "FILTRFL"}, {"NPRZEWGAZ", "PRZEWGAZ"},
                       {"NPRZEWLPG", "PRZEWLPG"}};
         // An incomplete record misses some components.
         const bool incomplete = rng.chance(15);
         for (const auto& s : slots_)
             proc.set(QString::fromLatin1(s.param),
-                     incomplete && rng.chance(30) ? 0 : rng.pick(dict[QString::fromLatin1(s.table)]));
+                     incomplete && rng.chance(30) ? 0
+                                                  : rng.pick(dict[QString::fromLatin1(s.table)]));
         // Only what the registration period measures: before 07-1995 CO at
         // idle alone, after 04-2004 no HC; -1 marks what does not apply.
         const int period = year < 1995 ? 0 : (year < 2004 ? 1 : 2);
@@ -357,8 +366,8 @@ void addRecords(db::Attachment& att, int count, unsigned seed,
         proc.set("KONTROLAPDMIDS", errors ? 1 : 0);
         proc.set("KONTROLAPOMI", incomplete ? 0 : 1);
         proc.set("ERRBENZ", errors ? QStringLiteral("P0171 mieszanka zbyt uboga") : QString());
-        proc.set("UWAGIBENZ", rng.chance(10) ? QStringLiteral("Silnik po wymianie rozrządu")
-                                             : QString());
+        proc.set("UWAGIBENZ",
+                 rng.chance(10) ? QStringLiteral("Silnik po wymianie rozrządu") : QString());
 
         const int id = proc.execute()["NOK"].asInt();
         if (id <= 0)
@@ -396,7 +405,8 @@ void addRecords(db::Attachment& att, int count, unsigned seed,
         }
     }
     for (auto it = lastNumber.constBegin(); it != lastNumber.constEnd(); ++it) {
-        db::Statement st(tra, QStringLiteral("UPDATE OR INSERT INTO NrDok (Rok, Nr) VALUES (?, ?)"));
+        db::Statement st(tra,
+                         QStringLiteral("UPDATE OR INSERT INTO NrDok (Rok, Nr) VALUES (?, ?)"));
         st.bindAll({it.key(), it.value()});
         st.execute();
     }

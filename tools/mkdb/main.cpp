@@ -16,8 +16,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("trelix-mkdb"));
     QCommandLineParser cl;
-    cl.setApplicationDescription(
-        QStringLiteral("Writes a ready Trelix database: schema, demo dictionaries, demo workshop."));
+    cl.setApplicationDescription(QStringLiteral(
+        "Writes a ready Trelix database: schema, demo dictionaries, demo workshop."));
     cl.addHelpOption();
     cl.addPositionalArgument(QStringLiteral("OUTPUT"),
                              QStringLiteral("database file to create (or host:path on a server)"));

@@ -30,8 +30,7 @@
 
 using namespace trelix;
 
-namespace
-{
+namespace {
 
 // The tank lists of this tool: the editor builds them by its own rules.
 QStringList wartosci(db::Transaction& tra, const QString& sql)
