@@ -29,13 +29,6 @@ namespace {
 
 constexpr double kLimitMs = 100.0;
 
-class QuietStartup : public StartupUi
-{
-public:
-    void komunikat(const QString&, const QString&, Ikona) override {}
-    std::optional<QString> hasloSysdba() override { return std::nullopt; }
-};
-
 double median(QVector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -64,7 +57,7 @@ int main(int argc, char** argv)
         demo::writeDatabase(p, 100000);
     }
 
-    QuietStartup start;
+    CichyStartupUi start;
     int wynik = 0;
     {
         TFDbf dbf(Instalacja{}, start);

@@ -84,6 +84,15 @@ public:
     virtual std::optional<QString> hasloSysdba() = 0;
 };
 
+// Shows nothing and cancels the prompt: for tools, benchmarks and tests that
+// open the data module's connection themselves.
+class CichyStartupUi : public StartupUi
+{
+public:
+    void komunikat(const QString&, const QString&, Ikona) override {}
+    std::optional<QString> hasloSysdba() override { return std::nullopt; }
+};
+
 // Shows real message boxes and the TFHasSys dialog.
 class WidgetStartupUi : public StartupUi
 {

@@ -22,17 +22,6 @@
 
 using namespace trelix;
 
-namespace {
-
-class CichyUi : public StartupUi
-{
-public:
-    void komunikat(const QString&, const QString&, Ikona) override {}
-    std::optional<QString> hasloSysdba() override { return std::nullopt; }
-};
-
-} // namespace
-
 class TstCzytnikOkno : public QObject
 {
     Q_OBJECT
@@ -65,7 +54,7 @@ private:
     test::TestDb m_db;
     db::ConnectParams m_params;
     QTemporaryDir m_inst;
-    CichyUi m_ui;
+    CichyStartupUi m_ui;
     std::unique_ptr<TFDbf> m_dbf;
     std::unique_ptr<TFormGl> m_okno;
     QString m_brakBazy;

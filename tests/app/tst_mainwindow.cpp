@@ -37,13 +37,6 @@ using namespace trelix;
 
 namespace {
 
-class CichyUi : public StartupUi
-{
-public:
-    void komunikat(const QString&, const QString&, Ikona) override {}
-    std::optional<QString> hasloSysdba() override { return std::nullopt; }
-};
-
 const QStringList kAkcjeRekordu = {"actEdtDim",  "actPokazDim", "actKplDane", "actSendDim",
                                    "actDrukDim", "actDrkKontr", "actAnuluj",  "actKopiuj"};
 const QStringList kAkcjeZawsze = {"actKoniec",   "actAktual", "actKopia",
@@ -169,7 +162,7 @@ private:
     test::TestDb m_db;
     db::ConnectParams m_params;
     QTemporaryDir m_inst;
-    CichyUi m_ui;
+    CichyStartupUi m_ui;
     std::unique_ptr<TFDbf> m_dbf;
     QString m_brakBazy;
 };

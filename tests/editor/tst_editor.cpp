@@ -34,13 +34,6 @@ using namespace trelix::db;
 
 namespace {
 
-class CichyStart : public StartupUi
-{
-public:
-    void komunikat(const QString&, const QString&, Ikona) override {}
-    std::optional<QString> hasloSysdba() override { return std::nullopt; }
-};
-
 const QString kZera = QStringLiteral("ZEROWY");
 
 // A documentation with make 0 and every number 0, saved as the editor
@@ -107,7 +100,7 @@ private:
 
     test::TestDb m_fx;
     ConnectParams m_p;
-    CichyStart m_start;
+    CichyStartupUi m_start;
     std::unique_ptr<TFDbf> m_dbf;
     std::unique_ptr<TFrame1> m_frm;
     QStringList m_komunikaty;

@@ -32,13 +32,6 @@ const int kRok = QDate::currentDate().year();
 const QString kRr = rr(kRok);        // this year, two digits
 const QString kRrPop = rr(kRok - 1); // last year
 
-class CichyStart : public StartupUi
-{
-public:
-    void komunikat(const QString&, const QString&, Ikona) override {}
-    std::optional<QString> hasloSysdba() override { return std::nullopt; }
-};
-
 // A documentation as the editor saves it: every NOWY_DIM parameter set,
 // then the given ones.
 int zapisz(Procedure& p, const QMap<QString, QVariant>& pola)
@@ -81,7 +74,7 @@ void ustaw(Transaction& tra, int id, int stat, const QString& nrPoj = {}, const 
 // One workstation: its data module, a window with the search box and the
 // frame, and what the frame reported.
 struct Stanowisko {
-    CichyStart start;
+    CichyStartupUi start;
     TFDbf dbf;
     QWidget okno;
     QLineEdit* EFiltr = nullptr;

@@ -39,13 +39,6 @@ using namespace trelix::db;
 
 namespace {
 
-class CichyStart : public StartupUi
-{
-public:
-    void komunikat(const QString&, const QString&, Ikona) override {}
-    std::optional<QString> hasloSysdba() override { return std::nullopt; }
-};
-
 const QString kDo1995 = QStringLiteral("do 30-06-1995");
 const QString kMiedzy = QStringLiteral("między 01-07-1995 a 30-04-2004");
 const QString kPo2004 = QStringLiteral("po 30-04-2004");
@@ -229,7 +222,7 @@ private:
 
     test::TestDb m_fx;
     QString m_bezBazy;
-    CichyStart m_start;
+    CichyStartupUi m_start;
     std::unique_ptr<TFDbf> m_dbf;
     QVector<TaProd> m_typy;
 

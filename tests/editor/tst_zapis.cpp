@@ -31,13 +31,6 @@ using namespace trelix::db;
 
 namespace {
 
-class CichyStart : public StartupUi
-{
-public:
-    void komunikat(const QString&, const QString&, Ikona) override {}
-    std::optional<QString> hasloSysdba() override { return std::nullopt; }
-};
-
 QVariant jedna(Attachment& att, const QString& sql)
 {
     Transaction tra(att);
@@ -101,7 +94,7 @@ private:
 
     test::TestDb m_fx;
     ConnectParams m_p;
-    CichyStart m_start;
+    CichyStartupUi m_start;
     std::unique_ptr<TFDbf> m_dbf;
     std::unique_ptr<TFrame1> m_frm;
     QStringList m_komunikaty;

@@ -18,17 +18,6 @@
 
 using namespace trelix;
 
-namespace {
-
-class SilentUi : public StartupUi
-{
-public:
-    void komunikat(const QString&, const QString&, Ikona) override {}
-    std::optional<QString> hasloSysdba() override { return std::nullopt; }
-};
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
@@ -42,7 +31,7 @@ int main(int argc, char** argv)
     const int w0 = a.size() > 4 ? a.at(3).toInt() : 1076;
     const int h0 = a.size() > 4 ? a.at(4).toInt() : 705;
 
-    SilentUi ui;
+    CichyStartupUi ui;
     TFDbf dbf(Instalacja{}, ui);
     dbf.IBDB1.open(TFDbf::parametry(a.at(1)));
     FDbf = &dbf;
