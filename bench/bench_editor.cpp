@@ -7,7 +7,7 @@
 // takes about a minute). Prints medians and PASS/MISS against 100 ms.
 #include "DemoDb.h"
 
-#include "app/UDb.h"
+#include "session/UDb.h"
 #include "db/Fb.h"
 #include "editor/DimListModel.h"
 #include "editor/GlTrelix.h"
@@ -64,8 +64,8 @@ int main(int argc, char** argv)
         dbf.IBDB1.open(p);
         TFrame1 frm;
         frm.resize(1076, 640);
-        frm.Komunikat = [](const QString&, bool) {};
-        frm.reguly().Komunikat = [](const QString&, const QString&) {};
+        frm.komunikator = [](const Komunikat&) {};
+        frm.reguly().komunikator = [](const Komunikat&) {};
         frm.elem().PokazWybor = [](auto&) { return 0; };
         QElapsedTimer t;
         t.start();

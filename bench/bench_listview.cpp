@@ -14,7 +14,7 @@
 // ratios and PASS/MISS per target; exits 0 once it has measured.
 #include "DemoDb.h"
 
-#include "app/UDb.h"
+#include "session/UDb.h"
 #include "db/Fb.h"
 #include "db/Schema.h"
 #include "db/Sql.h"
@@ -207,7 +207,6 @@ int main(int argc, char** argv)
 
     QuietStartup startup;
     TFDbf dbf(Instalacja{}, startup);
-    FDbf = &dbf;
     // Only one process may open the file embedded: wait while another
     // benchmark holds it.
     for (int attempt = 0;; ++attempt) {
@@ -258,7 +257,7 @@ int main(int argc, char** argv)
         reopenedMs = msSince(t);
     };
     QStringList errors;
-    frm->Komunikat = [&errors](const QString& t, bool) { errors << t; };
+    frm->komunikator = [&errors](const Komunikat& k) { errors << k.tekst; };
     window.resize(1076, 705);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window)) {

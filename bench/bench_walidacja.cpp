@@ -5,7 +5,7 @@
 // a complete record (empty report) and an incomplete one (every block of
 // the report). Prints the median and the worst time per record of several
 // rounds and PASS/MISS against 50 µs per record.
-#include "editor/Walidacja.h"
+#include "session/Walidacja.h"
 
 #include <QCoreApplication>
 #include <QCommandLineParser>
@@ -120,7 +120,7 @@ Wynik zmierz(const QVariantMap& mapa, int rekordy)
         QElapsedTimer t;
         t.start();
         for (int i = 0; i < rekordy; ++i)
-            suma += KplDane(pole).size();
+            suma += KplDane(Dokumentacja::zWiersza(pole)).size();
         czasy << double(t.nsecsElapsed()) / 1000.0 / rekordy;
     }
     std::sort(czasy.begin(), czasy.end());

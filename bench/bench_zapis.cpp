@@ -10,13 +10,13 @@
 // PASS/MISS against 50 ms.
 #include "DemoDb.h"
 
-#include "app/UDb.h"
+#include "session/UDb.h"
 #include "db/Fb.h"
 #include "editor/DimListModel.h"
 #include "editor/ElemInst.h"
 #include "editor/GlTrelix.h"
 #include "editor/ReguleEdytora.h"
-#include "editor/Walidacja.h"
+#include "session/Walidacja.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -70,15 +70,15 @@ int main(int argc, char** argv)
     {
         TFDbf dbf(Instalacja{}, start);
         dbf.IBDB1.open(p);
-        DaneFirmy.KodZ = QStringLiteral("DEMO-001");
-        DaneFirmy.FMiejsc = QStringLiteral("Łódź");
-        DaneFirmy.WerD = QStringLiteral("24.11");
-        cUpowazniony = QStringLiteral("Jan Kowalski");
+        dbf.DaneFirmy.KodZ = QStringLiteral("DEMO-001");
+        dbf.DaneFirmy.FMiejsc = QStringLiteral("Łódź");
+        dbf.DaneFirmy.WerD = QStringLiteral("24.11");
+        dbf.cUpowazniony = QStringLiteral("Jan Kowalski");
         TFrame1 frm;
         frm.resize(1076, 640);
         QStringList komunikaty;
-        frm.Komunikat = [&](const QString& t, bool) { komunikaty << t; };
-        frm.reguly().Komunikat = [](const QString&, const QString&) {};
+        frm.komunikator = [&](const Komunikat& k) { komunikaty << k.tekst; };
+        frm.reguly().komunikator = [](const Komunikat&) {};
         frm.elem().PokazWybor = [](auto&) { return 0; };
         frm.Inicjuj(&dbf);
         frm.show();
@@ -87,7 +87,6 @@ int main(int argc, char** argv)
 
         // A complete record of status 0 or 1 from the given row on.
         DimListModel* m = frm.listModel();
-        const PoleDim pole = [&](const QString& k) { return frm.currentField(k); };
         int wiersz = -1;
         for (int r = odWiersza; wiersz < 0; ++r) {
             while (r >= m->rowCount() && m->canFetchMore())
@@ -96,7 +95,7 @@ int main(int argc, char** argv)
                 break;
             frm.grid()->setCurrentIndex(m->index(r, 0));
             const int s = frm.currentStat();
-            if ((s == 0 || s == 1) && KplDane(pole).isEmpty())
+            if ((s == 0 || s == 1) && KplDane(frm.biezaca()).isEmpty())
                 wiersz = r;
         }
         if (wiersz < 0) {

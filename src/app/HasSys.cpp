@@ -1,5 +1,7 @@
 #include "HasSys.h"
 
+#include "editor/OknoKomunikatu.h"
+
 #include "ui_HasSys.h"
 
 namespace trelix {
@@ -14,6 +16,19 @@ TFHasSys::~TFHasSys() = default;
 QString TFHasSys::haslo() const
 {
     return ui->EHaslo->text();
+}
+
+void WidgetStartupUi::komunikat(const QString& text, const QString& caption, Ikona icon)
+{
+    pokazOkno(nullptr, Komunikat{text, caption, icon});
+}
+
+std::optional<QString> WidgetStartupUi::hasloSysdba()
+{
+    TFHasSys dlg;
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dlg.haslo();
 }
 
 } // namespace trelix

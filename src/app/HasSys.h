@@ -1,5 +1,9 @@
-// TFHasSys: asks for the password of the server's administrator.
+// TFHasSys: asks for the password of the server's administrator; and the
+// start-up's side that shows the data module's messages in message boxes
+// and asks through TFHasSys.
 #pragma once
+
+#include "session/UDb.h"
 
 #include <QDialog>
 #include <memory>
@@ -20,6 +24,14 @@ public:
 
 private:
     std::unique_ptr<Ui::TFHasSys> ui;
+};
+
+// Shows real message boxes and the TFHasSys dialog.
+class WidgetStartupUi : public StartupUi
+{
+public:
+    void komunikat(const QString& text, const QString& caption, Ikona icon) override;
+    std::optional<QString> hasloSysdba() override;
 };
 
 } // namespace trelix

@@ -2,10 +2,12 @@
 
 #include "ui_Haslo.h"
 
+#include "editor/OknoKomunikatu.h"
+#include "editor/WielkieLitery.h"
+
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLinearGradient>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
@@ -152,17 +154,9 @@ WynikLogowania sprawdzLogin(const std::array<TUzytkownik, 4>& users, const QStri
     return wynik;
 }
 
-QValidator::State WielkieLitery::validate(QString& input, int& pos) const
-{
-    Q_UNUSED(pos);
-    for (QChar& c : input)
-        c = c.toUpper();
-    return Acceptable;
-}
-
-TPasswordDlg::TPasswordDlg(QWidget* parent)
+TPasswordDlg::TPasswordDlg(TFDbf& sesja, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
-      ui(std::make_unique<Ui::TPasswordDlg>())
+      ui(std::make_unique<Ui::TPasswordDlg>()), m_sesja(sesja)
 {
     ui->setupUi(this);
     setWindowTitle(QStringLiteral("Logowanie do programu"));
@@ -188,10 +182,7 @@ TPasswordDlg::TPasswordDlg(QWidget* parent)
                        static_cast<QWidget*>(ui->OKBtn), static_cast<QWidget*>(ui->CancelBtn)})
         w->installEventFilter(this);
 
-    pokazKomunikat = [this](const QString& text) {
-        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Trelix"), text, QMessageBox::Ok, this);
-        box.exec();
-    };
+    komunikator = komunikatorOkna(this);
 
     ui->EUzyt->setFocus();
     wysrodkuj();
@@ -202,14 +193,14 @@ TPasswordDlg::~TPasswordDlg() = default;
 void TPasswordDlg::OKBtnClick()
 {
     const WynikLogowania w =
-        sprawdzLogin(DaneFirmy.Uzytkownik, ui->EUzyt->text(), ui->Password->text());
+        sprawdzLogin(m_sesja.DaneFirmy.Uzytkownik, ui->EUzyt->text(), ui->Password->text());
     if (w.ok) {
-        cUpowazniony = w.upowazniony;
+        m_sesja.cUpowazniony = w.upowazniony;
         accept();
         return;
     }
-    if (pokazKomunikat)
-        pokazKomunikat(cBlednyLogin);
+    if (komunikator)
+        komunikator(Komunikat{cBlednyLogin});
     reject();
 }
 

@@ -2,11 +2,10 @@
 // check behind it.
 #pragma once
 
-#include "app/UDb.h"
+#include "session/UDb.h"
 
 #include <QDialog>
 #include <QString>
-#include <QValidator>
 
 #include <array>
 #include <functional>
@@ -31,31 +30,23 @@ struct WynikLogowania {
 WynikLogowania sprawdzLogin(const std::array<TUzytkownik, 4>& users, const QString& uzytkownik,
                             const QString& haslo);
 
-// Turns every letter of an edit box into upper case as it is typed or
-// pasted, one character for one, so the cursor stays where it was.
-class WielkieLitery : public QValidator
-{
-    Q_OBJECT
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int& pos) const override;
-};
-
 class TPasswordDlg : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TPasswordDlg(QWidget* parent = nullptr);
+    // Checks the accounts of the session's profile and stores the
+    // authorised person there.
+    explicit TPasswordDlg(TFDbf& sesja, QWidget* parent = nullptr);
     ~TPasswordDlg() override;
 
     // Shows a failure to the user; a message box unless replaced (tests
-    // record the text instead).
-    std::function<void(const QString&)> pokazKomunikat;
+    // record the message instead).
+    Komunikator komunikator;
 
     static inline const QString cBlednyLogin = QStringLiteral("Błędna nazwa użytkownika lub hasło");
 
 public slots:
-    // Checks the accounts of DaneFirmy; on success sets cUpowazniony and
+    // Checks the accounts of the profile; on success sets cUpowazniony and
     // closes with Accepted, otherwise shows the message and closes with
     // Rejected.
     void OKBtnClick();
@@ -72,6 +63,7 @@ private:
     void wysrodkuj();
 
     std::unique_ptr<Ui::TPasswordDlg> ui;
+    TFDbf& m_sesja;
 };
 
 } // namespace trelix

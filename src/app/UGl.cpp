@@ -3,15 +3,17 @@
 
 #include "Ikony.h"
 #include "SingleInstance.h"
-#include "UDb.h"
 #include "UserInfo.h"
 
 #include "editor/ComboBoxKB.h"
 #include "editor/EdytorDim.h"
 #include "editor/FnpNumericEdit.h"
 #include "editor/GlTrelix.h"
+#include "editor/OknoKomunikatu.h"
 #include "editor/RadioGroup.h"
-#include "editor/Walidacja.h"
+#include "editor/WielkieLitery.h"
+#include "session/UDb.h"
+#include "session/Walidacja.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -21,7 +23,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QMetaObject>
 #include <QScreen>
 #include <QSettings>
@@ -37,18 +38,6 @@ namespace {
 const QString kSekcjaFRok = QStringLiteral("fg/fRok");
 const QString kSekcjaFSzer = QStringLiteral("fg/fSzer");
 const QString kSekcjaFWys = QStringLiteral("fg/fWys");
-
-// Turns every letter into upper case, typed or assigned.
-class WielkieLitery : public QValidator
-{
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int&) const override
-    {
-        input = input.toUpper();
-        return Acceptable;
-    }
-};
 
 // The scanner capture writes into the editor page's controls by name.
 class CelEdytora : public CelCzytnika
@@ -183,8 +172,10 @@ bool zapiszUstawieniaOkna(const QString& iniFile, const UstawieniaOkna& u)
 
 // ------------------------------------------------------------ the window
 
-TFormGl::TFormGl(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::TFormGl>())
+TFormGl::TFormGl(TFDbf& sesja, QWidget* parent)
+    : QMainWindow(parent), ui(std::make_unique<Ui::TFormGl>()), m_sesja(sesja)
 {
+    komunikator = komunikatorOkna(this);
     ui->setupUi(this);
     FormCreate();
 }
@@ -234,19 +225,24 @@ void TFormGl::FormCreate()
     // The window sees every key before the focused control does.
     qApp->installEventFilter(this);
 
-    ui->frm->Inicjuj();
+    ui->frm->Inicjuj(&m_sesja);
+    ui->frm->komunikator = [this](const Komunikat& k) {
+        if (komunikator)
+            komunikator(k);
+    };
     ui->frm->setGlify(Ikony::ikona(3), Ikony::ikona(4));
     // While a record is being edited nothing else can be started.
     connect(ui->frm, &TFrame1::trybEdycji, this, &TFormGl::PrzelAkcje);
     ui->frm->setListControls(ui->EFiltr, [this] { return rg1Index(); });
     ui->frm->AfterScroll = [this] { IBQdimAfterScroll(); };
 
-    setWindowTitle(tytulOkna(kWersja));
+    setWindowTitle(tytulOkna(db::kSchemaVersion));
     cCzytnik.clear();
 
     // Size and list filter as they were left; the click handler is bound
     // only afterwards, so restoring the choice does not reload the list.
-    m_iniFile = FDbf ? FDbf->instalacja().iniFile() : QString();
+    m_iniFile = m_sesja.instalacja().dataFolder.isEmpty() ? QString()
+                                                          : m_sesja.instalacja().iniFile();
     const UstawieniaOkna u =
         m_iniFile.isEmpty() ? UstawieniaOkna() : czytajUstawieniaOkna(m_iniFile);
     ui->grpRg1->button(u.fRok)->setChecked(true);
@@ -450,8 +446,8 @@ bool TFormGl::eventFilter(QObject* watched, QEvent* event)
 
 void TFormGl::funkcjaNiedostepna()
 {
-    QMessageBox::information(this, QStringLiteral("Trelix"),
-                             QStringLiteral("Funkcja będzie dostępna w kolejnej wersji programu."));
+    komunikator(Komunikat{QStringLiteral("Funkcja będzie dostępna w kolejnej wersji programu."),
+                          QStringLiteral("Trelix"), Ikona::Informacja});
 }
 
 void TFormGl::actKoniecExecute()
@@ -473,7 +469,7 @@ void TFormGl::actKopiaExecute(QAction* sender)
 
 void TFormGl::actInfoExecute()
 {
-    TFUserInfo dlg(this);
+    TFUserInfo dlg(m_sesja, this);
     dlg.exec();
 }
 
@@ -485,11 +481,7 @@ void TFormGl::actNowyDimExecute(QAction* sender)
                                         edytor::wygladPokaz(true).obraz;
     if (tag == 2)
         ustawPokaz(!wstecz);
-    try {
-        ui->frm->wejdz(tag, wstecz);
-    } catch (const db::DbError& e) {
-        QMessageBox::critical(this, QStringLiteral("Trelix"), e.message());
-    }
+    zObsluga(komunikator, [&] { ui->frm->wejdz(tag, wstecz); });
 }
 
 void TFormGl::ustawPokaz(bool wstecz)
@@ -515,16 +507,9 @@ void TFormGl::actKplDaneExecute()
     // The report breaks its lines with a bare carriage return; the message
     // box needs line feeds to show them.
     QString raport;
-    try {
-        raport = KplDane([this](const QString& kolumna) { return ui->frm->currentField(kolumna); });
-    } catch (const db::DbError& e) {
-        QMessageBox::critical(this, QStringLiteral("Trelix"), e.message());
+    if (!zObsluga(komunikator, [&] { raport = KplDane(ui->frm->biezaca()); }))
         return;
-    }
-    const QString tekst = raport.isEmpty() ? QStringLiteral("Dane w dokumentacji poprawne")
-                                           : raport.replace(QChar(13), QChar(10));
-    QMessageBox okno(QMessageBox::NoIcon, QStringLiteral("Trelix"), tekst, QMessageBox::Ok, this);
-    okno.exec();
+    komunikator(Komunikat{raport.isEmpty() ? QStringLiteral("Dane w dokumentacji poprawne") : raport});
 }
 
 void TFormGl::actSendDimExecute()

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "certificate/Czytnik.h"
+#include "session/Komunikat.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -22,6 +23,7 @@ class TFormGl;
 namespace trelix {
 
 class TFrame1;
+class TFDbf;
 
 // Which record actions fit the current row of the list.
 struct StanAkcji {
@@ -65,7 +67,9 @@ class TFormGl : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit TFormGl(QWidget* parent = nullptr);
+    // The main window of the session: its frame, dialogs and actions work
+    // on the session's database and profile.
+    explicit TFormGl(TFDbf& sesja, QWidget* parent = nullptr);
     ~TFormGl() override;
 
     TFrame1* frame() const;
@@ -75,6 +79,8 @@ public:
     // Set by the update check when the updater has been downloaded; read
     // by the program block after the main loop.
     bool lAktualizacja = false;
+    // Messages of the window and its frame: message boxes unless replaced.
+    Komunikator komunikator;
     // Scanner capture: the burst collected so far and the focused
     // control's text before it.
     QString cCzytnik;
@@ -133,6 +139,7 @@ private:
     void wykonajCzytnik(const Czytnik::Decyzja& d, QWidget* fokus);
 
     std::unique_ptr<Ui::TFormGl> ui;
+    TFDbf& m_sesja;
     QTimer* tmr1 = nullptr;
     Czytnik m_czytnik;
     bool m_klepsydra = false; // the capture's hourglass cursor is shown

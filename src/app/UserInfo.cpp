@@ -2,7 +2,7 @@
 #include "ui_UserInfo.h"
 
 #include "Ikony.h"
-#include "UDb.h"
+#include "session/UDb.h"
 
 #include <QLineEdit>
 #include <QShowEvent>
@@ -29,10 +29,10 @@ QLineEdit* poleWgNazwy(const QWidget* root, const QString& nazwa)
     return nullptr;
 }
 
-TFUserInfo::TFUserInfo(QWidget* parent)
+TFUserInfo::TFUserInfo(const TFDbf& sesja, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      ui(std::make_unique<Ui::TFUserInfo>())
+      ui(std::make_unique<Ui::TFUserInfo>()), m_sesja(sesja)
 {
     ui->setupUi(this);
     setFixedSize(515, 522);
@@ -49,7 +49,7 @@ void TFUserInfo::showEvent(QShowEvent* event)
 
 void TFUserInfo::FormShow()
 {
-    const TDaneFirmy& f = DaneFirmy;
+    const TDaneFirmy& f = m_sesja.DaneFirmy;
     ui->ZmAd->setText(QStringLiteral("Zakład montażu"));
     ui->btnOK->setIcon(Ikony::ikona(11));
     ui->btnOK->setIconSize(QSize(Ikony::kRozmiar, Ikony::kRozmiar));

@@ -15,6 +15,8 @@ class TFUserInfo;
 
 namespace trelix {
 
+class TFDbf;
+
 // Whether the ITS entry (date and number) is shown: only with a date, and
 // then when the number compares greater than "0" character by character
 // or the workshop code begins with "GD-00".
@@ -28,9 +30,9 @@ class TFUserInfo : public QDialog
 {
     Q_OBJECT
 public:
-    // Shows the program's company profile (DaneFirmy) as it is when the
+    // Shows the program's company profile of the session as it is when the
     // dialog is shown.
-    explicit TFUserInfo(QWidget* parent = nullptr);
+    explicit TFUserInfo(const TFDbf& sesja, QWidget* parent = nullptr);
     ~TFUserInfo() override;
 
 protected:
@@ -40,6 +42,7 @@ private:
     void FormShow();
 
     std::unique_ptr<Ui::TFUserInfo> ui;
+    const TFDbf& m_sesja;
 };
 
 } // namespace trelix

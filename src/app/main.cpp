@@ -1,14 +1,16 @@
 // Trelix: one copy per user session, the data module, the login, the main
 // window; the downloaded updater is started on the way out.
+#include "HasSys.h"
 #include "Haslo.h"
 #include "SingleInstance.h"
-#include "UDb.h"
 #include "UGl.h"
+
+#include "editor/OknoKomunikatu.h"
+#include "session/UDb.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QUrl>
 
 #include <memory>
@@ -26,9 +28,9 @@ public:
     {
         try {
             return QApplication::notify(receiver, event);
-        } catch (const std::exception& e) {
-            QMessageBox::critical(activeWindow(), QStringLiteral("Trelix"),
-                                  QString::fromUtf8(e.what()).replace(u'\r', u'\n'));
+        } catch (...) {
+            pokazOkno(activeWindow(), Komunikat{tekstBledu(std::current_exception()),
+                                                QStringLiteral("Trelix"), Ikona::Blad});
         }
         return false;
     }
@@ -59,13 +61,13 @@ int main(int argc, char** argv)
     });
 
     WidgetStartupUi startupUi;
+    // The session: created first, handed down, freed last.
     auto dbf = std::make_unique<TFDbf>(Instalacja::fromEnvironment(), startupUi);
-    FDbf = dbf.get();
     if (!dbf->DataModuleCreate())
         return 1;
 
     {
-        TPasswordDlg login;
+        TPasswordDlg login(*dbf);
         if (login.exec() != QDialog::Accepted)
             return 0;
     }
@@ -73,7 +75,7 @@ int main(int argc, char** argv)
     bool updater = false;
     int rc = 0;
     {
-        TFormGl main;
+        TFormGl main(*dbf);
         mainWindow = &main;
         main.show();
         rc = app.exec();

@@ -320,6 +320,32 @@ void Transaction::rollback()
     }
 }
 
+ZapisWTransakcji::ZapisWTransakcji(Transaction& t) : m_t(t)
+{
+    rollback();
+    m_t.start();
+}
+
+ZapisWTransakcji::~ZapisWTransakcji()
+{
+    rollback();
+}
+
+void ZapisWTransakcji::commit()
+{
+    m_t.commit();
+}
+
+void ZapisWTransakcji::rollback() noexcept
+{
+    try {
+        if (m_t.isActive())
+            m_t.rollback();
+    } catch (...) {
+        // The transaction is gone either way.
+    }
+}
+
 bool Transaction::isActive() const
 {
     return d->tra != nullptr;

@@ -118,6 +118,29 @@ private:
     std::unique_ptr<Impl> d;
 };
 
+// One change in a write transaction: the transaction is rolled back when a
+// previous change left it active, then started; commit() ends the change.
+// Leaving the scope without commit() (an error, an early return) rolls it
+// back; a failing rollback is swallowed there, the transaction is gone
+// either way.
+class ZapisWTransakcji
+{
+public:
+    explicit ZapisWTransakcji(Transaction& t);
+    ~ZapisWTransakcji();
+    ZapisWTransakcji(const ZapisWTransakcji&) = delete;
+    ZapisWTransakcji& operator=(const ZapisWTransakcji&) = delete;
+
+    Transaction& transakcja() const { return m_t; }
+    void commit();
+    // Rolls back now (a refused change); errors are swallowed.
+    void rollback() noexcept;
+
+private:
+    Transaction& m_t;
+};
+
+
 class Statement;
 struct Columns;
 

@@ -13,4 +13,10 @@ void createDatabase(Attachment& att, const ConnectParams& params)
     tra.commit();
 }
 
+QString tekstWersji(const QString& werD)
+{
+    return QStringLiteral("TRX") + QString::number(kSchemaVersion) + QStringLiteral("D") +
+           QString(werD).remove(u'.');
+}
+
 } // namespace trelix::db

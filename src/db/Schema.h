@@ -5,7 +5,14 @@
 
 namespace trelix::db {
 
+// The one built-in version number: the schema the program requires of a
+// database (SYS.VP), the version the migration library reports, and the
+// program's own version (shown as 24.02).
 constexpr int kSchemaVersion = 2402;
+
+// The version text stored with every documentation (DIM.VER): "TRX", the
+// program version, "D" and the dictionary version without its points.
+QString tekstWersji(const QString& werD);
 
 // The program's database user and its fixed password.
 inline const QString kDbUser = QStringLiteral("TRELIX");

@@ -3,6 +3,7 @@
 #include "DimListRules.h"
 
 #include "db/Sql.h"
+#include "session/ZapisDim.h"
 
 #include <QBrush>
 
@@ -22,12 +23,6 @@ const QList<DimListModel::Kolumna>& DimListModel::kolumny()
         {QStringLiteral("NRDOK"), QStringLiteral("Nr dokumentacji"), 85},
     };
     return k;
-}
-
-QVariant DimListModel::PelnyWiersz::pole(const QString& name) const
-{
-    const qsizetype i = nazwy.indexOf(name.toUpper());
-    return i < 0 ? QVariant() : wartosci.at(i);
 }
 
 DimListModel::DimListModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -54,7 +49,7 @@ void DimListModel::close()
     m_rows.shrink_to_fit();
     m_bloki.clear();
     m_zajete = kBlok;
-    m_pelny = PelnyWiersz();
+    m_pelny = Dokumentacja();
     m_indicator = -1;
     endResetModel();
 }
@@ -79,7 +74,7 @@ void DimListModel::open(db::Transaction& tra, const QString& sql, const QString&
     m_rows.shrink_to_fit();
     m_bloki.clear();
     m_zajete = kBlok;
-    m_pelny = PelnyWiersz();
+    m_pelny = Dokumentacja();
     m_indicator = -1;
     m_order = order;
     try {
@@ -220,30 +215,22 @@ QString DimListModel::textAt(int row, int column) const
     return text(m_rows[size_t(row)], column);
 }
 
-const DimListModel::PelnyWiersz& DimListModel::fullRow(int row)
+const Dokumentacja& DimListModel::fullRow(int row)
 {
     const int id = idAt(row);
     if (id == 0 || !m_tra) {
-        m_pelny = PelnyWiersz();
+        m_pelny = Dokumentacja();
         return m_pelny;
     }
     if (m_pelny.id == id)
         return m_pelny;
-    PelnyWiersz p;
-    p.id = id;
+    Dokumentacja d;
     db::Statement st(*m_tra, db::sql::listRowQuery(id));
     db::ResultSet rs = st.open();
-    if (rs.next()) {
-        const int n = rs.count();
-        p.nazwy.reserve(n);
-        p.wartosci.reserve(n);
-        for (int i = 0; i < n; ++i) {
-            p.nazwy.append(rs.name(i).toUpper());
-            p.wartosci.append(rs.field(i).value());
-        }
-    }
+    if (rs.next())
+        d = zapis::zWiersza(rs);
     rs.close();
-    m_pelny = std::move(p);
+    m_pelny = std::move(d);
     return m_pelny;
 }
 

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "db/Fb.h"
+#include "session/Dokumentacja.h"
 
 #include <QAbstractTableModel>
 #include <QStringList>
@@ -70,16 +71,10 @@ public:
     int fetchedRows() const { return int(m_rows.size()); }
     bool fetchedAll() const;
 
-    // Every column of a row (the list statement's columns: NRDOK and all of
-    // V_DIM), read again from the database by the row's ID. Empty when the
-    // row is gone. Database errors are thrown.
-    struct PelnyWiersz {
-        int id = 0;
-        QStringList nazwy; // upper case, in statement order
-        QVariantList wartosci;
-        QVariant pole(const QString& name) const;
-    };
-    const PelnyWiersz& fullRow(int row);
+    // The whole documentation of a row (the list statement's columns: NRDOK
+    // and all of V_DIM), read again from the database by the row's ID. Its
+    // id is 0 when the row is gone. Database errors are thrown.
+    const Dokumentacja& fullRow(int row);
 
     // The row marked by the indicator in the vertical header.
     void setIndicatorRow(int row);
@@ -126,7 +121,7 @@ private:
     std::vector<std::unique_ptr<char[]>> m_bloki;
     quint32 m_zajete = kBlok; // bytes used in the last block
 
-    PelnyWiersz m_pelny;
+    Dokumentacja m_pelny;
     int m_indicator = -1;
 };
 

@@ -6,7 +6,6 @@
 #include "TaProd.h"
 
 #include <QStringList>
-#include <QValidator>
 #include <QVariant>
 #include <QVector>
 
@@ -71,18 +70,6 @@ Diagnostyka diagnostyka(const QVariant& v);
 // An emission column as the numeric box takes it: -1 (not applicable)
 // stays, NULL becomes 0.
 double pomiar(const QVariant& v);
-
-// Upper-case input (registration number).
-class WielkieLitery : public QValidator
-{
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int&) const override
-    {
-        input = input.toUpper();
-        return Acceptable;
-    }
-};
 
 } // namespace trelix::edytor
 

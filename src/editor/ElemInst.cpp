@@ -1,15 +1,14 @@
 #include "ElemInst.h"
 
+#include "OknoKomunikatu.h"
 #include "SlotEdit.h"
 #include "WyswZest.h"
 
-#include "app/UDb.h"
 #include "db/Fb.h"
 #include "db/Sql.h"
 #include "db/Win1250.h"
 
 #include <QComboBox>
-#include <QMessageBox>
 #include <QSignalBlocker>
 
 #include <stdexcept>
@@ -114,11 +113,9 @@ ElemInst::~ElemInst() = default;
 
 db::Transaction& ElemInst::transakcja() const
 {
-    if (m_tra)
-        return *m_tra;
-    if (!FDbf)
-        throw std::logic_error("ElemInst: no data module");
-    return FDbf->IBT1;
+    if (!m_tra)
+        throw std::logic_error("ElemInst: no read transaction");
+    return *m_tra;
 }
 
 QVector<TaProd>* ElemInst::producenci(int slot)
@@ -294,19 +291,8 @@ void ElemInst::EReduktExit(SlotEdit* box)
 
 template <typename F> void ElemInst::zObsluga(QWidget* okno, F&& f)
 {
-    QString blad;
-    try {
-        f();
-        return;
-    } catch (const db::DbError& e) {
-        blad = e.message();
-    } catch (const std::exception& e) {
-        blad = QString::fromLocal8Bit(e.what());
-    }
-    if (Blad)
-        Blad(blad);
-    else
-        QMessageBox::critical(okno ? okno->window() : nullptr, QStringLiteral("Błąd"), blad);
+    trelix::zObsluga(komunikator ? komunikator : komunikatorOkna(okno), std::forward<F>(f),
+                     QStringLiteral("Błąd"));
 }
 
 void ElemInst::podlacz(SlotEdit* box)

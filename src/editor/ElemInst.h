@@ -7,6 +7,9 @@
 
 #include "TaProd.h"
 
+#include "session/Dokumentacja.h"
+#include "session/Komunikat.h"
+
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -34,32 +37,8 @@ struct TElemInst {
     int IdProd = 0; // producer filter of the picker; 0 = none
 };
 
-constexpr int kLiczbaSlotow = 21;
-
-// Slot numbers (the tag of each slot box).
-enum SlotElementu : int {
-    sRedukt = 0,
-    sECU = 1,
-    sSCG = 2,
-    sWtrysk = 3,
-    sFiltrFl = 4,
-    sPrzewGaz = 5,
-    sPrzewLPG = 6,
-    sWieloz1 = 7,
-    sElZaw = 8,
-    sZFiltr = 9,
-    sECU2 = 10, // no control, never chosen
-    sPrzelS = 11,
-    sSTG = 12,
-    sWtrMag = 13,
-    sObWiel1 = 14,
-    sWlewG = 15,
-    sZawB = 16,
-    sZbiornik1 = 17,
-    sZbiornik2 = 18,
-    sWieloz2 = 19,
-    sObWiel2 = 20,
-};
+// kLiczbaSlotow and the slot numbers (SlotElementu) come with the
+// documentation record.
 
 // Dictionary table of a slot; empty outside 0..20.
 QString tabelaSlotu(int slot);
@@ -175,14 +154,15 @@ public:
 
     // Binds a slot box's button and its leaving (not for the multivalve
     // boxes, which take no typed names) to the handlers above; a database
-    // error there goes to Blad.
+    // error there goes to the komunikator.
     void podlacz(SlotEdit* box);
 
     // Shows the picker and returns its result; exec() unless replaced
     // (tests drive the window themselves).
     std::function<int(TFWyswZest&)> PokazWybor;
-    // Reports an error of a bound handler; a message box unless replaced.
-    std::function<void(const QString& tekst)> Blad;
+    // Reports an error of a bound handler; a message box over the slot box
+    // unless set.
+    Komunikator komunikator;
 
 signals:
     // A tank was chosen in the picker: the frame unlocks the multivalve box

@@ -1,11 +1,16 @@
-// TFrame1: the documentation frame, both the record list (page ts1) and the
-// editor of one record (page ts2). The list reads the data module's view
-// query in its read transaction and refreshes on the database's change
-// event.
+// TFrame1: the documentation frame the main window knows, both the record
+// list (page ts1, StronaListy) and the editor of one record (page ts2,
+// StronaEdytora). It runs the list (the session's view query in its read
+// transaction, refreshed on the database's change event) and the flow
+// between the pages: entering a mode, saving, leaving the editor. Saving,
+// the status and the yearly number themselves are the session's.
 #pragma once
 
 #include "TaProd.h"
-#include "ZapisDim.h"
+
+#include "session/Dokumentacja.h"
+#include "session/Komunikat.h"
+#include "session/ZapisDim.h"
 
 #include <QString>
 #include <QVariant>
@@ -31,6 +36,8 @@ class DimListModel;
 class DimListDelegate;
 class ElemInst;
 class ReguleEdytora;
+class StronaEdytora;
+class StronaListy;
 
 class TFrame1 : public QWidget
 {
@@ -39,9 +46,10 @@ public:
     explicit TFrame1(QWidget* parent = nullptr);
     ~TFrame1() override;
 
-    // Binds the frame to the data module (FDbf unless given) and resets the
-    // list state: ordering by NAZWISKO, the event list "ZmianaDIM".
-    void Inicjuj(TFDbf* dbf = nullptr);
+    // Binds the frame to the session (none: no database) and resets the
+    // list state: ordering by NAZWISKO, the event list "ZmianaDIM"; fills
+    // the editor's pick lists. Database errors are thrown.
+    void Inicjuj(TFDbf* dbf);
 
     // The main window's search box EFiltr and its rg1 choice (0 all, 1 the
     // current year), read by OpenDim.
@@ -67,13 +75,17 @@ public:
     bool isEmpty() const;
     int currentId() const;
     int currentStat() const;
+    // The documentation of the current row (read again by its ID); id 0
+    // when the list is empty.
+    Dokumentacja biezaca() const;
     // A column of the current row by name (any letter case); invalid when
     // the list is empty or the column is unknown.
     QVariant currentField(const QString& name) const;
 
     // The next number of the current year, for sending: at least four
-    // digits, or empty when the counter stayed busy. Runs in the write
-    // transaction, which the caller has started and commits.
+    // digits, or empty when the counter stayed busy ("Baza zajęta - spróbuj
+    // zapisać później" is shown). Runs in the write transaction, which the
+    // caller has started and commits.
     QString NrDokWRoku();
 
     bool showsList() const;
@@ -101,14 +113,14 @@ public:
     void GDb1GetCellParams();
 
     // Consecutive failed attempts after which NrDokWRoku gives up.
-    static constexpr int kProbyNumeru = 11;
+    static constexpr int kProbyNumeru = zapis::kProbyNumeru;
     // Called before each attempt of NrDokWRoku's write with its number,
     // from 1 (tests watch the retries through it).
     std::function<void(int proba)> ProbaNumeru;
 
-    // Shows a message to the user: a message box unless replaced (tests
-    // record the text instead). `blad` marks an error.
-    std::function<void(const QString& text, bool blad)> Komunikat;
+    // Every message of the frame, its editor page, component slots and
+    // field rules: message boxes unless replaced (tests record them).
+    Komunikator komunikator;
 
     DimListModel* listModel() const;
     DimListDelegate* listDelegate() const;
@@ -119,9 +131,6 @@ public:
     bool lNowy = false;
     // The editor was entered from the list page: leaving it returns there.
     bool lTblStart = false;
-    // Makes (EMarka) and tank types (EZbTyp1, EZbTyp2); Ind is the item.
-    QVector<TaProd> aMarki;
-    QVector<TaProd> aTypZbr;
 
     // Mode entry of the actions new (tag 0), edit (1) and show (2).
     // `wstecz`: the show action is in its back-to-list state, so tag 2
@@ -155,10 +164,11 @@ public:
     // thrown with the transaction rolled back.
     void StatusWgKompletnosci();
 
-    // The editor's values as a save takes them (the second tank not yet
-    // moved). Throws std::invalid_argument with the Polish message when an
-    // emission box holds no number.
-    zapis::DaneDim daneZapisu() const;
+    // The editor's documentation as a save takes it (the second tank not
+    // yet moved; the ID of the current row unless new). Throws
+    // std::invalid_argument with the Polish message when an emission box
+    // holds no number.
+    Dokumentacja dokumentacja() const;
     // The copy action after entering edit mode: the loaded documentation
     // becomes a new one, without its number and dated today.
     void NowyZKopii();
@@ -169,6 +179,7 @@ public:
     bool showsEditor() const;
     // The editor page, its component slots and its field rules.
     QWidget* edytor() const;
+    StronaEdytora* stronaEdytora() const;
     ElemInst& elem() const;
     ReguleEdytora& reguly() const;
 
@@ -185,26 +196,24 @@ public slots:
 
 private:
     void onCurrentRowChanged(int row);
-    void InicjujEdytor();
-    void zerujEdytor();
-    void wczytajWiersz();
-    void wczytajZbiornik(int n);
     // Reopens the list and makes the row with this ID current (dropping a
     // search text that hides it).
     void pokazWiersz(int id);
 
     void pokaz(const QString& text, bool blad);
+    void pokaz(const Komunikat& k);
     // Runs a list operation from a Qt event: a database error is shown
     // here instead of being thrown through the event loop.
     template <typename F> void zObsluga(F&& f);
+    void koniecEdycji();
 
     struct Lista;
     std::unique_ptr<Ui::TFrame1> ui;
     std::unique_ptr<Lista> d;
     TFDbf* m_dbf = nullptr;
     QString cWhere;
-    ElemInst* m_elem = nullptr; // child of the frame
-    std::unique_ptr<ReguleEdytora> m_reguly;
+    StronaListy* m_lista = nullptr;    // the list page's contents
+    StronaEdytora* m_edytor = nullptr; // the editor page's contents
 };
 
 } // namespace trelix

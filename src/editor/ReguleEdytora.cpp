@@ -5,7 +5,7 @@
 #include "RadioGroup.h"
 #include "SlotEdit.h"
 
-#include "app/UDb.h"
+#include "OknoKomunikatu.h"
 #include "db/Fb.h"
 #include "db/Sql.h"
 
@@ -15,7 +15,6 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -258,6 +257,7 @@ ReguleEdytora::ReguleEdytora(QWidget* root, ElemInst& elem,
     : QObject(parent), m_root(root), m_elem(elem), m_elemZyje(&elem),
       m_typy(std::move(typyZbiornikow))
 {
+    komunikator = komunikatorOkna(root);
     if (!m_elem.Zbiornik) {
         m_hakZbiornika = true;
         QPointer<ReguleEdytora> ja(this);
@@ -271,30 +271,51 @@ ReguleEdytora::~ReguleEdytora()
         m_elem.Zbiornik = nullptr;
 }
 
+const QStringList& ReguleEdytora::kontrolki()
+{
+    static const QStringList n = [] {
+        QStringList l = {"ENazwisko", "EImie",     "EMiasto",     "EUlica",
+                         "EKodP",     "ERokP",     "EVin",        "EPrzeszkol",
+                         "btnKopOsP", "rgDataPR",  "EGener",      "EOsMont",
+                         "EOsMontStan", "EErrBenz", "rbKontrolaPdMIDS0", "rbKontrolaPdMIDS1",
+                         "EECU",      "EWtrysk",   "ESCG",        "EFiltrFl"};
+        for (const char* e : regula::kNazwyEmisji)
+            l << QString::fromLatin1(e);
+        for (int n = 1; n <= 2; ++n)
+            for (const char* k : {"EZbTyp%1", "EZbSr%1", "EZbPoj%1", "EZbNazwa%1", "EWieloz%1"})
+                l << QString::fromLatin1(k).arg(n);
+        return l;
+    }();
+    return n;
+}
+
+void ReguleEdytora::brakKontrolki(const QString& nazwa)
+{
+    throw std::logic_error(
+        QStringLiteral("Reguły edytora: brak kontrolki „%1”").arg(nazwa).toStdString());
+}
+
 QWidget* ReguleEdytora::kontrolka(const QString& nazwa) const
 {
     const QString klucz = nazwa.toLower();
     if (const auto it = m_pola.constFind(klucz); it != m_pola.constEnd() && it.value())
         return it.value();
-    if (!m_root)
-        return nullptr;
-    const auto dzieci = m_root->findChildren<QWidget*>();
-    for (QWidget* w : dzieci) {
-        if (w->objectName().compare(nazwa, Qt::CaseInsensitive) == 0) {
-            m_pola.insert(klucz, w);
-            return w;
+    if (m_root) {
+        const auto dzieci = m_root->findChildren<QWidget*>();
+        for (QWidget* w : dzieci) {
+            if (w->objectName().compare(nazwa, Qt::CaseInsensitive) == 0) {
+                m_pola.insert(klucz, w);
+                return w;
+            }
         }
     }
-    return nullptr;
+    brakKontrolki(nazwa);
 }
 
 void ReguleEdytora::pokaz(const QString& tekst, const QString& tytul)
 {
-    if (Komunikat) {
-        Komunikat(tekst, tytul);
-        return;
-    }
-    QMessageBox::warning(m_root ? m_root->window() : nullptr, tytul, tekst);
+    if (komunikator)
+        komunikator(Komunikat{tekst, tytul, Ikona::Ostrzezenie});
 }
 
 void ReguleEdytora::fokus(QWidget* w)
@@ -309,19 +330,7 @@ void ReguleEdytora::fokus(QWidget* w)
 
 template <typename F> void ReguleEdytora::zObsluga(F&& f)
 {
-    QString blad;
-    try {
-        f();
-        return;
-    } catch (const db::DbError& e) {
-        blad = e.message();
-    } catch (const std::exception& e) {
-        blad = QString::fromLocal8Bit(e.what());
-    }
-    if (m_elem.Blad)
-        m_elem.Blad(blad);
-    else
-        QMessageBox::critical(m_root ? m_root->window() : nullptr, QStringLiteral("Błąd"), blad);
+    trelix::zObsluga(komunikator, std::forward<F>(f), QStringLiteral("Błąd"));
 }
 
 // ---------------------------------------------------------------- owner
@@ -460,7 +469,7 @@ void ReguleEdytora::EOsMontChange()
     auto* stan = pole<QLineEdit>(QStringLiteral("EOsMontStan"));
     if (!mont || !stan)
         return;
-    stan->setText(regula::stanowiskoMontera(DaneFirmy.Monter, mont->currentText()));
+    stan->setText(regula::stanowiskoMontera(monterzy, mont->currentText()));
 }
 
 void ReguleEdytora::rbKontrolaPdMIDS1Click()
@@ -656,6 +665,9 @@ void ReguleEdytora::podlaczListe(TComboBoxKB* cb, std::function<void()> regula)
 
 void ReguleEdytora::podlacz()
 {
+    for (const QString& n : kontrolki())
+        kontrolka(n);
+
     for (const char* n : {"ENazwisko", "EImie", "EMiasto", "EUlica"}) {
         if (auto* e = pole<QLineEdit>(QString::fromLatin1(n))) {
             e->installEventFilter(this);

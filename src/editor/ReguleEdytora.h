@@ -24,6 +24,9 @@
 #include "ElemInst.h"
 #include "TaProd.h"
 
+#include "session/Komunikat.h"
+#include "session/UDb.h"
+
 #include <QColor>
 #include <QHash>
 #include <QObject>
@@ -175,8 +178,16 @@ public:
     // What tank n's tab shows: type ID (0 when none), diameter, capacity.
     DaneZbiornika zbiornik(int n) const;
 
-    // Message boxes (text, caption); a warning box unless replaced.
-    std::function<void(const QString& text, const QString& caption)> Komunikat;
+    // Messages of the rules and their database errors; warning boxes over
+    // the page unless replaced.
+    Komunikator komunikator;
+    // The fitters of the company profile (the fitter rule).
+    std::array<TMonter, 8> monterzy{};
+
+    // Every control the rules look up by name. podlacz() refuses a page
+    // that lacks one (std::logic_error naming it) instead of leaving its
+    // rule silently unwired.
+    static const QStringList& kontrolki();
     // Puts the focus back into a box; setFocus unless replaced.
     std::function<void(QWidget*)> UstawFokus;
 
@@ -184,12 +195,17 @@ protected:
     bool eventFilter(QObject* obj, QEvent* ev) override;
 
 private:
-    // The control named so below the page (case-insensitive), or null.
+    // The control named so below the page (case-insensitive); a missing
+    // control or one of another kind throws std::logic_error.
     QWidget* kontrolka(const QString& nazwa) const;
     template <typename T> T* pole(const QString& nazwa) const
     {
-        return qobject_cast<T*>(kontrolka(nazwa));
+        T* w = qobject_cast<T*>(kontrolka(nazwa));
+        if (!w)
+            brakKontrolki(nazwa);
+        return w;
     }
+    [[noreturn]] static void brakKontrolki(const QString& nazwa);
     int idTypu(int n) const;
     void pokaz(const QString& tekst, const QString& tytul = QString());
     void fokus(QWidget* w);

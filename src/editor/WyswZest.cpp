@@ -1,7 +1,6 @@
 #include "WyswZest.h"
 #include "ui_WyswZest.h"
 
-#include "app/UDb.h"
 
 #include <QHeaderView>
 #include <QPushButton>
@@ -195,9 +194,9 @@ TFWyswZest::TFWyswZest(QWidget* owner, int lewy, int gorny, const QString& sql, 
         move(p);
     }
 
-    if (!tra && !FDbf)
+    if (!tra)
         throw std::logic_error("TFWyswZest: no read transaction");
-    m_model->open(tra ? *tra : FDbf->IBT1, sql);
+    m_model->open(*tra, sql);
     if (m_model->rowCount() > 0)
         g->setCurrentIndex(m_model->index(0, WyborModel::kNazwa));
     g->setFocus();

@@ -91,11 +91,11 @@ public:
     static constexpr int kWysWiersza = 17;
 
     // Places the picker by the owner (the slot box; see polozenieWyboru)
-    // and opens `sql` in `tra` (the data module's read transaction when
-    // null). `zbiornik` widens the window and shows the INDEKS column.
-    // Database errors are thrown from here.
+    // and opens `sql` in `tra` (the session's read transaction).
+    // `zbiornik` widens the window and shows the INDEKS column. Database
+    // errors are thrown from here.
     TFWyswZest(QWidget* owner, int lewy, int gorny, const QString& sql, bool zbiornik,
-               db::Transaction* tra = nullptr);
+               db::Transaction* tra);
     ~TFWyswZest() override;
 
     // Read on close, whatever the result: the current row's ID, Nazwa and

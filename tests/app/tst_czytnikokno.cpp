@@ -1,8 +1,9 @@
 // The scanner capture in the main window: keys sent to the editor's
 // controls while a new documentation is edited.
-#include "app/UDb.h"
+#include "session/UDb.h"
 #include "app/UGl.h"
 #include "certificate/KodDowodu.h"
+#include "common/DemoSesja.h"
 #include "common/TestDb.h"
 #include "db/Schema.h"
 #include "DemoDb.h"
@@ -51,11 +52,9 @@ private:
     // A pause longer than the capture's timer.
     static void pauza() { QTest::qWait(3 * Czytnik::kCzasMs); }
 
-    test::TestDb m_db;
+    test::DemoSesja m_fx;
     db::ConnectParams m_params;
-    QTemporaryDir m_inst;
-    CichyStartupUi m_ui;
-    std::unique_ptr<TFDbf> m_dbf;
+    TFDbf* m_dbf = nullptr;
     std::unique_ptr<TFormGl> m_okno;
     QString m_brakBazy;
 };
@@ -69,39 +68,20 @@ private:
 
 void TstCzytnikOkno::initTestCase()
 {
-    m_brakBazy = m_db.unavailable();
-    if (!m_brakBazy.isEmpty())
+    if (!m_fx.utworz(3)) {
+        m_brakBazy = m_fx.unavailable();
         return;
-    m_params = m_db.paramsFor(QStringLiteral("trelix.fdb"));
-    db::ConnectParams owner = m_params;
-    if (test::serverMode()) {
-        owner.user = QStringLiteral("SYSDBA");
-        owner.password = test::sysdbaPassword();
-        try {
-            db::addUser(test::serverName(), owner.user, owner.password, db::kDbUser,
-                        db::kDbPassword);
-        } catch (const db::DbError&) {
-            // already there
-        }
     }
-    demo::writeDatabase(owner, 3);
-
-    Instalacja inst;
-    inst.dfPath = m_inst.path() + QStringLiteral("/prog/");
-    inst.dataFolder = m_inst.path() + QStringLiteral("/data/");
-    inst.tempFolder = m_inst.path() + u'/';
-    QDir().mkpath(inst.dataFolder);
-    m_dbf = std::make_unique<TFDbf>(inst, m_ui);
-    m_dbf->IBDB1.open(TFDbf::parametry(m_params.database));
-    FDbf = m_dbf.get();
+    m_params = m_fx.params();
+    m_dbf = &m_fx.sesja();
 }
 
 void TstCzytnikOkno::init()
 {
     if (!m_brakBazy.isEmpty())
         return;
-    m_okno = std::make_unique<TFormGl>();
-    m_okno->frame()->Komunikat = [](const QString&, bool) {};
+    m_okno = std::make_unique<TFormGl>(*m_dbf);
+    m_okno->komunikator = [](const Komunikat&) {};
     m_okno->show();
     m_okno->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_okno.get()));
@@ -122,8 +102,8 @@ void TstCzytnikOkno::cleanup()
 
 void TstCzytnikOkno::cleanupTestCase()
 {
-    FDbf = nullptr;
-    m_dbf.reset();
+    m_dbf = nullptr;
+    m_fx.zamknij();
 }
 
 void TstCzytnikOkno::polaEdytora_data()

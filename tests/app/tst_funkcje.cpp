@@ -1,6 +1,6 @@
 // The profile scrambler, and the profile rows of the delivered database.
 #include "DemoDb.h"
-#include "app/funkcje.h"
+#include "session/funkcje.h"
 #include "db/Fb.h"
 #include "db/Sql.h"
 #include "db/Win1250.h"

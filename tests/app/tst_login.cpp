@@ -64,6 +64,8 @@ private:
     QLineEdit* haslo() const { return m_dlg->findChild<QLineEdit*>(QStringLiteral("Password")); }
     QPushButton* ok() const { return m_dlg->findChild<QPushButton*>(QStringLiteral("OKBtn")); }
 
+    CichyStartupUi m_ui;
+    std::unique_ptr<TFDbf> m_sesja;
     std::unique_ptr<TPasswordDlg> m_dlg;
     QStringList m_komunikaty;
 };
@@ -148,13 +150,14 @@ void TstLogin::sprawdzLogin()
 
 void TstLogin::init()
 {
-    DaneFirmy = TDaneFirmy{};
-    DaneFirmy.Uzytkownik = kKontaFirmy;
-    cUpowazniony = QStringLiteral("przed");
+    m_dlg.reset();
+    m_sesja = std::make_unique<TFDbf>(Instalacja{}, m_ui);
+    m_sesja->DaneFirmy.Uzytkownik = kKontaFirmy;
+    m_sesja->cUpowazniony = QStringLiteral("przed");
     m_komunikaty.clear();
 
-    m_dlg = std::make_unique<TPasswordDlg>();
-    m_dlg->pokazKomunikat = [this](const QString& text) { m_komunikaty << text; };
+    m_dlg = std::make_unique<TPasswordDlg>(*m_sesja);
+    m_dlg->komunikator = [this](const Komunikat& k) { m_komunikaty << k.tekst; };
     m_dlg->show();
     QVERIFY(QTest::qWaitForWindowActive(m_dlg.get()));
     QCOMPARE(QApplication::focusWidget(), uzyt());
@@ -229,7 +232,7 @@ void TstLogin::enterMovesOnThenPasswordConfirms()
     QCOMPARE(finished.count(), 1);
     QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Accepted));
     QVERIFY(!m_dlg->isVisible());
-    QCOMPARE(cUpowazniony, upowazniony);
+    QCOMPARE(m_sesja->cUpowazniony, upowazniony);
     QVERIFY(m_komunikaty.isEmpty());
 }
 
@@ -250,7 +253,7 @@ void TstLogin::enterInUserFieldNeverLogsIn()
     QTest::keyClick(uzyt(), Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), haslo());
     QCOMPARE(finished.count(), 0);
-    QCOMPARE(cUpowazniony, QStringLiteral("przed"));
+    QCOMPARE(m_sesja->cUpowazniony, QStringLiteral("przed"));
 }
 
 void TstLogin::failedLoginRejectsWithOneMessage_data()
@@ -281,7 +284,7 @@ void TstLogin::failedLoginRejectsWithOneMessage()
     QCOMPARE(m_komunikaty, QStringList{QStringLiteral("Błędna nazwa użytkownika lub hasło")});
     QCOMPARE(finished.count(), 1);
     QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Rejected));
-    QCOMPARE(cUpowazniony, QStringLiteral("przed"));
+    QCOMPARE(m_sesja->cUpowazniony, QStringLiteral("przed"));
 }
 
 void TstLogin::escapeCancelsSilently_data()
@@ -308,7 +311,7 @@ void TstLogin::escapeCancelsSilently()
     QCOMPARE(finished.count(), 1);
     QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Rejected));
     QVERIFY(m_komunikaty.isEmpty());
-    QCOMPARE(cUpowazniony, QStringLiteral("przed"));
+    QCOMPARE(m_sesja->cUpowazniony, QStringLiteral("przed"));
 }
 
 QTEST_MAIN(TstLogin)

@@ -2,9 +2,10 @@
 // actions, the list filter, the remembered size, closing, the toolbar and
 // menus, and the profile shown to the user.
 #include "app/Ikony.h"
-#include "app/UDb.h"
+#include "session/UDb.h"
 #include "app/UGl.h"
 #include "app/UserInfo.h"
+#include "common/DemoSesja.h"
 #include "common/TestDb.h"
 #include "db/Schema.h"
 #include "DemoDb.h"
@@ -80,26 +81,6 @@ QStringList tekstyMenu(const QMenu* m)
     return out;
 }
 
-TDaneFirmy profilDemo()
-{
-    const demo::Profile& p = demo::demoProfile();
-    TDaneFirmy f;
-    f.KodZ = p.code;
-    f.FNazwa = p.name;
-    f.FMiejsc = p.town;
-    f.FUlica = p.street;
-    f.FKodP = p.postCode;
-    f.FPoczta = p.postOffice;
-    f.NIP = p.nip;
-    f.DataITS = p.itsDate;
-    f.NrITS = p.itsNumber;
-    f.DataAS = p.analyserDate;
-    for (int i = 0; i < p.users.size(); ++i)
-        f.Uzytkownik[size_t(i)] = {p.users[i].login, p.users[i].password, p.users[i].authorised};
-    for (int i = 0; i < p.fitters.size(); ++i)
-        f.Monter[size_t(i)] = {p.fitters[i].name, p.fitters[i].position};
-    return f;
-}
 
 } // namespace
 
@@ -159,41 +140,20 @@ private:
     // Switches the frame to its editor page, as editing does.
     bool stronaEdytora(TFormGl& w, bool edycja);
 
-    test::TestDb m_db;
+    test::DemoSesja m_fx;
     db::ConnectParams m_params;
-    QTemporaryDir m_inst;
-    CichyStartupUi m_ui;
-    std::unique_ptr<TFDbf> m_dbf;
+    TFDbf* m_dbf = nullptr;
     QString m_brakBazy;
 };
 
 void TstMainWindow::initTestCase()
 {
-    m_brakBazy = m_db.unavailable();
-    if (!m_brakBazy.isEmpty())
+    if (!m_fx.utworz(3)) {
+        m_brakBazy = m_fx.unavailable();
         return;
-    m_params = m_db.paramsFor(QStringLiteral("trelix.fdb"));
-    db::ConnectParams owner = m_params;
-    if (test::serverMode()) {
-        owner.user = QStringLiteral("SYSDBA");
-        owner.password = test::sysdbaPassword();
-        try {
-            db::addUser(test::serverName(), owner.user, owner.password, db::kDbUser,
-                        db::kDbPassword);
-        } catch (const db::DbError&) {
-            // already there
-        }
     }
-    demo::writeDatabase(owner, 3);
-
-    Instalacja inst;
-    inst.dfPath = m_inst.path() + QStringLiteral("/prog/");
-    inst.dataFolder = m_inst.path() + QStringLiteral("/data/");
-    inst.tempFolder = m_inst.path() + u'/';
-    QDir().mkpath(inst.dataFolder);
-    m_dbf = std::make_unique<TFDbf>(inst, m_ui);
-    m_dbf->IBDB1.open(TFDbf::parametry(m_params.database));
-    FDbf = m_dbf.get();
+    m_params = m_fx.params();
+    m_dbf = &m_fx.sesja();
 }
 
 void TstMainWindow::init()
@@ -204,8 +164,8 @@ void TstMainWindow::init()
 
 void TstMainWindow::cleanupTestCase()
 {
-    FDbf = nullptr;
-    m_dbf.reset();
+    m_dbf = nullptr;
+    m_fx.zamknij();
 }
 
 void TstMainWindow::ustawStat(int stat)
@@ -333,7 +293,7 @@ void TstMainWindow::title_data()
 {
     QTest::addColumn<int>("wersja");
     QTest::addColumn<QString>("tytul");
-    QTest::newRow("program") << kWersja << "Trelix V.24.02";
+    QTest::newRow("program") << db::kSchemaVersion << "Trelix V.24.02";
     QTest::newRow("trailing zero dropped") << 2410 << "Trelix V.24.1";
     QTest::newRow("whole") << 2500 << "Trelix V.25";
 }
@@ -399,13 +359,13 @@ void TstMainWindow::userInfoShowsProfile()
     QFETCH(QString, kodZ);
     QFETCH(QString, nrITS);
     QFETCH(bool, its);
-    const TDaneFirmy zapamietany = DaneFirmy;
-    auto przywroc = qScopeGuard([&] { DaneFirmy = zapamietany; });
-    DaneFirmy = profilDemo();
-    DaneFirmy.KodZ = kodZ;
-    DaneFirmy.NrITS = nrITS;
+    CichyStartupUi ui;
+    TFDbf sesja(Instalacja{}, ui);
+    sesja.DaneFirmy = test::profilDemo();
+    sesja.DaneFirmy.KodZ = kodZ;
+    sesja.DaneFirmy.NrITS = nrITS;
 
-    TFUserInfo dlg;
+    TFUserInfo dlg(sesja);
     // left on the second tab: showing opens it on the first again
     auto* pc1 = dlg.findChild<QTabWidget*>(QStringLiteral("pc1"));
     QVERIFY(pc1);
@@ -501,7 +461,7 @@ void TstMainWindow::firstStartWithoutIni()
     WYMAGAJ_BAZY();
     QVERIFY(!QFile::exists(iniFile()));
     {
-        TFormGl w;
+        TFormGl w(*m_dbf);
         QCOMPARE(w.windowTitle(), QStringLiteral("Trelix V.24.02"));
         QCOMPARE(w.size(), QSize(1076, 705));
         QCOMPARE(w.rg1Index(), 0);
@@ -530,7 +490,7 @@ void TstMainWindow::settingsSurviveRestart()
         ini.setValue(QStringLiteral("baza/RSerw"), 1);
     }
     {
-        TFormGl w;
+        TFormGl w(*m_dbf);
         QVERIFY(pokaz(w));
         w.findChild<QRadioButton*>(QStringLiteral("rbBiezacyRok"))->click();
         QCOMPARE(w.rg1Index(), 1);
@@ -544,7 +504,7 @@ void TstMainWindow::settingsSurviveRestart()
         // the other sections stay
         QCOMPARE(ini.value(QStringLiteral("baza/RSerw")).toInt(), 1);
     }
-    TFormGl w;
+    TFormGl w(*m_dbf);
     QCOMPARE(w.rg1Index(), 1);
     QVERIFY(w.findChild<QRadioButton*>(QStringLiteral("rbBiezacyRok"))->isChecked());
     QCOMPARE(w.size(), QSize(900, 640));
@@ -568,7 +528,7 @@ void TstMainWindow::actionsFollowCurrentRecord()
     QFETCH(int, stat);
     QFETCH(QStringList, wlaczone);
     ustawStat(stat);
-    TFormGl w;
+    TFormGl w(*m_dbf);
     QVERIFY(pokaz(w));
     QVERIFY(!w.frame()->isEmpty());
     QCOMPARE(w.frame()->currentStat(), stat);
@@ -582,7 +542,7 @@ void TstMainWindow::searchBoxUpperCaseEmptiesList()
 {
     WYMAGAJ_BAZY();
     ustawStat(1);
-    TFormGl w;
+    TFormGl w(*m_dbf);
     QVERIFY(pokaz(w));
     auto* e = w.findChild<QLineEdit*>(QStringLiteral("EFiltr"));
     auto* l = w.findChild<QLabel*>(QStringLiteral("lblEFiltr"));
@@ -626,7 +586,7 @@ void TstMainWindow::yearFilterClick()
     QFETCH(int, wybor);
     QFETCH(bool, przeladowana);
     int przewiniecia = 0; // outlives the window that counts into it
-    TFormGl w;
+    TFormGl w(*m_dbf);
     QVERIFY(pokaz(w, &przewiniecia));
     auto* rg1 = w.findChild<QGroupBox*>(QStringLiteral("rg1"));
     QVERIFY(rg1);
@@ -664,7 +624,7 @@ void TstMainWindow::endingTheProgram()
     QFETCH(bool, koniec);
     QFETCH(bool, edycja);
     QFETCH(bool, konczy);
-    TFormGl w;
+    TFormGl w(*m_dbf);
     QVERIFY(pokaz(w));
     if (edycja)
         QVERIFY(stronaEdytora(w, true));
@@ -689,7 +649,7 @@ void TstMainWindow::shownAgainOpensListAgain()
 {
     WYMAGAJ_BAZY();
     ustawStat(2);
-    TFormGl w;
+    TFormGl w(*m_dbf);
     QVERIFY(pokaz(w));
     // hidden while a backup runs, deaf to the change event; meanwhile the
     // records changed
@@ -704,7 +664,7 @@ void TstMainWindow::shownAgainOpensListAgain()
 void TstMainWindow::comesBackFromMinimised()
 {
     WYMAGAJ_BAZY();
-    TFormGl w;
+    TFormGl w(*m_dbf);
     QVERIFY(pokaz(w));
     w.showMinimized();
     QTRY_VERIFY(w.isMinimized());
@@ -716,7 +676,7 @@ void TstMainWindow::comesBackFromMinimised()
 void TstMainWindow::toolbarAndMenus()
 {
     WYMAGAJ_BAZY();
-    TFormGl w;
+    TFormGl w(*m_dbf);
     auto* tb = w.findChild<QToolBar*>(QStringLiteral("acttb1"));
     QVERIFY(tb);
     QCOMPARE(tb->toolButtonStyle(), Qt::ToolButtonIconOnly);
@@ -781,7 +741,7 @@ void TstMainWindow::actionAttributes()
     QFETCH(QString, podpowiedz);
     QFETCH(int, obraz);
     QFETCH(int, tag);
-    TFormGl w;
+    TFormGl w(*m_dbf);
     auto* a = w.findChild<QAction*>(nazwa);
     QVERIFY(a);
     QCOMPARE(a->property("category").toString(), kategoria);

@@ -1,8 +1,8 @@
 // Start-up of the data module: installation key, ini hand-over, connection
 // failures, user provisioning, the migration library and the profile.
 #include "DemoDb.h"
-#include "app/UDb.h"
-#include "app/funkcje.h"
+#include "session/UDb.h"
+#include "session/funkcje.h"
 #include "common/TestDb.h"
 #include "db/Schema.h"
 
@@ -91,7 +91,6 @@ class TstStartup : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { DaneFirmy = TDaneFirmy(); }
     void missingKeyEnds();
     void unreadableKeyEnds();
     void firstStartWritesPathAndDefaultDatabase();
@@ -142,7 +141,7 @@ void TstStartup::firstStartWritesPathAndDefaultDatabase()
     QCOMPARE(in.registry("Path"), QDir::toNativeSeparators(in.inst.dfPath));
     QCOMPARE(in.registry("DataPath"), in.inst.defaultDatabase());
     QCOMPARE(dbf.dataPath(), in.inst.defaultDatabase());
-    QCOMPARE(DaneFirmy.KodZ, QStringLiteral("DEMO-001"));
+    QCOMPARE(dbf.DaneFirmy.KodZ, QStringLiteral("DEMO-001"));
     QCOMPARE(dbf.urlVel(), cUrlVelDomyslny);
     QVERIFY(ui.messages.isEmpty());
 }
@@ -329,7 +328,7 @@ void TstStartup::unknownUserProvisionedAfterPrompts()
     QCOMPARE(ui.prompts, prompts);
     if (started) {
         QVERIFY(ui.messages.isEmpty());
-        QCOMPARE(DaneFirmy.KodZ, QStringLiteral("DEMO-001"));
+        QCOMPARE(dbf.DaneFirmy.KodZ, QStringLiteral("DEMO-001"));
     } else {
         QCOMPARE(
             ui.messages,
@@ -387,7 +386,7 @@ void TstStartup::migrationLibrary()
     QCOMPARE(ok, message.isEmpty());
     if (message.isEmpty()) {
         QVERIFY(ui.messages.isEmpty());
-        QCOMPARE(DaneFirmy.KodZ, QStringLiteral("DEMO-001")); // read after the upgrade
+        QCOMPARE(dbf.DaneFirmy.KodZ, QStringLiteral("DEMO-001")); // read after the upgrade
     } else {
         QCOMPARE(ui.messages, QStringList{message});
         QCOMPARE(ui.captions, QStringList{caption});

@@ -7,7 +7,7 @@
 #include "common/ListaTest.h"
 #include "common/TestDb.h"
 
-#include "app/UDb.h"
+#include "session/UDb.h"
 #include "db/Fb.h"
 #include "editor/ComboBoxKB.h"
 #include "editor/DimListModel.h"
@@ -15,6 +15,7 @@
 #include "editor/ElemInst.h"
 #include "editor/FnpNumericEdit.h"
 #include "editor/GlTrelix.h"
+#include "editor/StronaEdytora.h"
 #include "editor/RadioGroup.h"
 #include "editor/ReguleEdytora.h"
 #include "editor/SlotEdit.h"
@@ -120,10 +121,9 @@ void TstEditor::initTestCase()
         tra.commit();
     }
     att.close();
-    DaneFirmy.Monter = {};
-    DaneFirmy.Monter[0].Nazwisko = QStringLiteral("Jan Montażysta");
-    DaneFirmy.Monter[3].Nazwisko = QStringLiteral("Ewa Fachowa");
     m_dbf = std::make_unique<TFDbf>(Instalacja{}, m_start);
+    m_dbf->DaneFirmy.Monter[0].Nazwisko = QStringLiteral("Jan Montażysta");
+    m_dbf->DaneFirmy.Monter[3].Nazwisko = QStringLiteral("Ewa Fachowa");
     m_dbf->IBDB1.open(m_p);
 }
 
@@ -138,8 +138,8 @@ void TstEditor::init()
     m_komunikaty.clear();
     m_frm = std::make_unique<TFrame1>();
     m_frm->resize(1076, 640);
-    m_frm->Komunikat = [this](const QString& t, bool) { m_komunikaty << t; };
-    m_frm->reguly().Komunikat = [this](const QString& t, const QString&) { m_komunikaty << t; };
+    m_frm->komunikator = [this](const Komunikat& k) { m_komunikaty << k.tekst; };
+    m_frm->reguly().komunikator = [this](const Komunikat& k) { m_komunikaty << k.tekst; };
     m_frm->Inicjuj(m_dbf.get());
     m_frm->OpenDim();
     QVERIFY(!m_frm->isEmpty());
@@ -379,7 +379,7 @@ void TstEditor::tanksLoadedIndependently()
     const int typ2 = m_frm->currentField("ZBTYP2").toInt();
     QVERIFY(m_frm->wejdz(2, false));
     auto nazwaTypu = [this](int id) {
-        for (const TaProd& t : m_frm->aTypZbr)
+        for (const TaProd& t : m_frm->stronaEdytora()->aTypZbr)
             if (t.ID == id)
                 return t.Nazwa;
         return QString();
@@ -413,12 +413,12 @@ void TstEditor::tanksLoadedIndependently()
 
 void TstEditor::pickListsFilled()
 {
-    QVERIFY(!m_frm->aMarki.isEmpty());
-    QCOMPARE(c<QComboBox>("EMarka")->count(), m_frm->aMarki.size());
-    for (int i = 0; i < m_frm->aMarki.size(); ++i)
-        QCOMPARE(m_frm->aMarki.at(i).Ind, i);
-    QCOMPARE(c<QComboBox>("EZbTyp1")->count(), m_frm->aTypZbr.size());
-    QCOMPARE(c<QComboBox>("EZbTyp2")->count(), m_frm->aTypZbr.size());
+    QVERIFY(!m_frm->stronaEdytora()->aMarki.isEmpty());
+    QCOMPARE(c<QComboBox>("EMarka")->count(), m_frm->stronaEdytora()->aMarki.size());
+    for (int i = 0; i < m_frm->stronaEdytora()->aMarki.size(); ++i)
+        QCOMPARE(m_frm->stronaEdytora()->aMarki.at(i).Ind, i);
+    QCOMPARE(c<QComboBox>("EZbTyp1")->count(), m_frm->stronaEdytora()->aTypZbr.size());
+    QCOMPARE(c<QComboBox>("EZbTyp2")->count(), m_frm->stronaEdytora()->aTypZbr.size());
     // Only the fitters that have a name, in their order.
     auto* mont = c<QComboBox>("EOsMont");
     QCOMPARE(mont->count(), 2);

@@ -4,7 +4,7 @@
 // event, lazy reading, and the yearly number with a busy counter.
 #include "common/TestDb.h"
 
-#include "app/UDb.h"
+#include "session/UDb.h"
 #include "db/Fb.h"
 #include "db/Script.h"
 #include "db/Sql.h"
@@ -101,7 +101,7 @@ struct Stanowisko {
             ++przewiniecia;
             idPrzyPrzewinieciu = frm->currentId();
         };
-        frm->Komunikat = [this](const QString& t, bool) { komunikaty << t; };
+        frm->komunikator = [this](const Komunikat& k) { komunikaty << k.tekst; };
         okno.resize(1076, 705);
     }
 

@@ -639,7 +639,7 @@ void TstPicker::databaseErrorsReported()
 {
     TRELIX_REQUIRE_DB(m_fx);
     QStringList bledy;
-    m_elem->Blad = [&bledy](const QString& t) { bledy << t; };
+    m_elem->komunikator = [&bledy](const Komunikat& k) { bledy << k.tekst; };
     m_box->setTag(sZawB);
     m_elem->aElemInst[sZawB].Tabela = QStringLiteral("BrakTakiejTabeli");
     m_elem->podlacz(m_box);

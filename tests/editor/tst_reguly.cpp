@@ -8,7 +8,7 @@
 
 #include "DemoDb.h"
 
-#include "app/UDb.h"
+#include "session/UDb.h"
 #include "db/Fb.h"
 #include "db/Sql.h"
 #include "editor/ComboBoxKB.h"
@@ -247,7 +247,6 @@ void TstReguly::initTestCase()
     m_dbf = std::make_unique<TFDbf>(Instalacja{}, m_start);
     m_dbf->IBDB1.open(par);
     demo::fillDatabase(m_dbf->IBDB1);
-    FDbf = m_dbf.get();
     Statement q(m_dbf->IBT1, sql::selectTypyZbiornikow());
     ResultSet rs = q.open();
     while (rs.next())
@@ -258,7 +257,6 @@ void TstReguly::initTestCase()
 
 void TstReguly::cleanupTestCase()
 {
-    FDbf = nullptr;
     m_dbf.reset();
 }
 
@@ -269,10 +267,15 @@ void TstReguly::init()
     if (m_dbf)
         m_elem->setTransakcja(&m_dbf->IBT1);
     m_elem->PokazWybor = [this](TFWyswZest& d) { return picker(d); };
-    m_elem->Blad = [this](const QString& t) { m_komunikaty << QStringLiteral("Błąd: ") + t; };
+    m_elem->komunikator = [this](const Komunikat& k) {
+        m_komunikaty << QStringLiteral("Błąd: ") + k.tekst;
+    };
     m_r = std::make_unique<ReguleEdytora>(m_root.get(), *m_elem,
                                           [this]() -> const QVector<TaProd>& { return m_typy; });
-    m_r->Komunikat = [this](const QString& t, const QString&) { m_komunikaty << t; };
+    // Errors of the rules are marked as the slots' errors are.
+    m_r->komunikator = [this](const Komunikat& k) {
+        m_komunikaty << (k.ikona == Ikona::Blad ? QStringLiteral("Błąd: ") + k.tekst : k.tekst);
+    };
     m_r->UstawFokus = [this](QWidget* w) { m_fokus << w; };
     m_r->podlacz();
     m_komunikaty.clear();
@@ -287,7 +290,6 @@ void TstReguly::cleanup()
     m_r.reset();
     m_elem.reset();
     m_root.reset();
-    DaneFirmy = TDaneFirmy{};
 }
 
 void TstReguly::ustawWartosci(const Wartosci& w)
@@ -745,9 +747,9 @@ void TstReguly::fitter()
 {
     QFETCH(QString, monter);
     QFETCH(QString, stanowisko);
-    DaneFirmy.Monter[0] = {QStringLiteral("Jan Nowak"), QStringLiteral("Monter")};
-    DaneFirmy.Monter[2] = {QStringLiteral("Piotr Zieliński"), QStringLiteral("Mechanik")};
-    DaneFirmy.Monter[6] = {QStringLiteral("Jan Nowak"), QStringLiteral("Kierownik")};
+    m_r->monterzy[0] = {QStringLiteral("Jan Nowak"), QStringLiteral("Monter")};
+    m_r->monterzy[2] = {QStringLiteral("Piotr Zieliński"), QStringLiteral("Mechanik")};
+    m_r->monterzy[6] = {QStringLiteral("Jan Nowak"), QStringLiteral("Kierownik")};
     p<QLineEdit>("EOsMontStan")->setText(QStringLiteral("stare"));
     auto* cb = p<TComboBoxKB>("EOsMont");
     // Typed by the user.

@@ -1,7 +1,7 @@
 // The completeness report of one documentation, built from list rows held
 // in maps: a complete period-2 record and its variations, compared as whole
 // texts wherever the layout (header, indent, breaks) matters.
-#include "editor/Walidacja.h"
+#include "session/Walidacja.h"
 
 #include <QDate>
 #include <QTest>
@@ -106,7 +106,8 @@ QString raport(const Zmiany& zmiany)
     QVariantMap wiersz = kompletny();
     for (auto it = zmiany.begin(); it != zmiany.end(); ++it)
         wiersz.insert(it.key(), it.value());
-    return KplDane([&wiersz](const QString& kolumna) { return wiersz.value(kolumna.toUpper()); });
+    return KplDane(Dokumentacja::zWiersza(
+        [&wiersz](const QString& kolumna) { return wiersz.value(kolumna.toUpper()); }));
 }
 
 QString brakPol(const QStringList& linie)
@@ -481,11 +482,13 @@ void TstWalidacja::odczytKolumn()
         pytania << kolumna;
         return wiersz.value(kolumna.toUpper());
     };
-    const QString pierwszy = KplDane(pole);
+    const QString pierwszy = KplDane(Dokumentacja::zWiersza(pole));
     QCOMPARE(pierwszy, NAGLOWEK + CR + WC + QStringLiteral("Generacja instalacji") + CR + CR);
-    QCOMPARE(KplDane(pole), pierwszy);
+    QCOMPARE(KplDane(Dokumentacja::zWiersza(pole)), pierwszy);
+    // The reader asks for the documentation's columns only, each once.
+    QCOMPARE(pytania.size(), 2 * Dokumentacja::kolumny().size());
     for (const QString& k : pytania)
-        QVERIFY2(wiersz.contains(k.toUpper()), qPrintable(k));
+        QVERIFY2(Dokumentacja::kolumny().contains(k.toUpper()), qPrintable(k));
 }
 
 // The production year is checked against the year given.
@@ -494,8 +497,9 @@ void TstWalidacja::biezacyRok()
     QVariantMap wiersz = kompletny();
     wiersz.insert("ROKP", 2030);
     auto pole = [&](const QString& k) { return wiersz.value(k.toUpper()); };
-    QCOMPARE(KplDane(pole, 2030), QString());
-    QCOMPARE(KplDane(pole, 2029), CR + QStringLiteral("błędny rok produkcji pojazdu") + CR + CR);
+    const Dokumentacja d = Dokumentacja::zWiersza(pole);
+    QCOMPARE(KplDane(d, 2030), QString());
+    QCOMPARE(KplDane(d, 2029), CR + QStringLiteral("błędny rok produkcji pojazdu") + CR + CR);
 }
 
 QTEST_APPLESS_MAIN(TstWalidacja)

@@ -7,15 +7,16 @@
 #include "common/TestDb.h"
 #include "DemoDb.h"
 
-#include "app/UDb.h"
+#include "session/UDb.h"
 #include "app/UGl.h"
 #include "db/Fb.h"
+#include "db/Schema.h"
 #include "editor/DimListModel.h"
 #include "editor/ElemInst.h"
 #include "editor/FnpNumericEdit.h"
 #include "editor/GlTrelix.h"
-#include "editor/Walidacja.h"
-#include "editor/ZapisDim.h"
+#include "session/Walidacja.h"
+#include "session/ZapisDim.h"
 
 #include <QAction>
 #include <QDate>
@@ -108,14 +109,13 @@ void TstZapis::initTestCase()
     demo::fillDatabase(att);
     demo::addRecords(att, 40);
     att.close();
-    DaneFirmy = TDaneFirmy{};
-    DaneFirmy.KodZ = QStringLiteral("WAW-042");
-    DaneFirmy.FMiejsc = QStringLiteral("Łódź");
-    DaneFirmy.DataITS = QStringLiteral("2024-03-15X");
-    DaneFirmy.NrITS = QStringLiteral(" 0123 ");
-    DaneFirmy.WerD = QStringLiteral("24.11");
-    cUpowazniony = QStringLiteral("Anna Żak");
     m_dbf = std::make_unique<TFDbf>(Instalacja{}, m_start);
+    m_dbf->DaneFirmy.KodZ = QStringLiteral("WAW-042");
+    m_dbf->DaneFirmy.FMiejsc = QStringLiteral("Łódź");
+    m_dbf->DaneFirmy.DataITS = QStringLiteral("2024-03-15X");
+    m_dbf->DaneFirmy.NrITS = QStringLiteral(" 0123 ");
+    m_dbf->DaneFirmy.WerD = QStringLiteral("24.11");
+    m_dbf->cUpowazniony = QStringLiteral("Anna Żak");
     m_dbf->IBDB1.open(m_p);
 }
 
@@ -130,7 +130,7 @@ void TstZapis::nowaRamka(TFDbf* dbf)
     m_komunikaty.clear();
     m_frm = std::make_unique<TFrame1>();
     m_frm->resize(1076, 640);
-    m_frm->Komunikat = [this](const QString& t, bool) { m_komunikaty << t; };
+    m_frm->komunikator = [this](const Komunikat& k) { m_komunikaty << k.tekst; };
     m_frm->Inicjuj(dbf);
     m_frm->OpenDim();
 }
@@ -169,18 +169,18 @@ void TstZapis::secondTankMoved()
     QFETCH(int, zb1);
     QFETCH(int, zb2);
     QFETCH(bool, przeniesiony);
-    zapis::DaneDim d;
-    d.slot[sZbiornik1] = zb1;
-    d.slot[sWieloz1] = zb1 ? 11 : 0;
-    d.slot[sObWiel1] = zb1 ? 12 : 0;
+    Dokumentacja d;
+    d.slot(sZbiornik1).id = zb1;
+    d.slot(sWieloz1).id = zb1 ? 11 : 0;
+    d.slot(sObWiel1).id = zb1 ? 12 : 0;
     d.nrZbr = zb1 ? QStringLiteral("N1") : QString();
     d.nrProtZbr = zb1 ? QStringLiteral("P1") : QString();
-    d.slot[sZbiornik2] = zb2;
-    d.slot[sWieloz2] = zb2 ? 21 : 0;
-    d.slot[sObWiel2] = zb2 ? 22 : 0;
+    d.slot(sZbiornik2).id = zb2;
+    d.slot(sWieloz2).id = zb2 ? 21 : 0;
+    d.slot(sObWiel2).id = zb2 ? 22 : 0;
     d.nrZbr2 = zb2 ? QStringLiteral("N2") : QString();
     d.nrProtZbr2 = zb2 ? QStringLiteral("P2") : QString();
-    d.slot[sRedukt] = 99;
+    d.slot(sRedukt).id = 99;
 
     const QVariantMap m = zapis::parametry(d, {});
     if (przeniesiony) {
@@ -236,17 +236,19 @@ void TstZapis::conversions()
 {
     QFETCH(QString, parametr);
     QFETCH(QVariant, oczekiwany);
-    zapis::DaneDim d;
-    d.rokP = QStringLiteral("2011");
-    d.pojemn = QStringLiteral(" 1598 ");
-    d.ilZaw = QStringLiteral("16a");
-    d.stanL = QStringLiteral("12,5");
+    // The number boxes' texts and the HC values as the editor takes them.
+    Dokumentacja d;
+    d.rokP = zapis::liczba(QStringLiteral("2011"));
+    d.pojemn = zapis::liczba(QStringLiteral(" 1598 "));
+    d.ilZaw = zapis::liczba(QStringLiteral("16a"));
+    d.ilCyl = zapis::liczba(QString());
+    d.stanL = zapis::liczba(QStringLiteral("12,5"));
     d.coJ = 0.12345;
     d.coW = -1;
     d.lambda = 1;
-    d.hcJ = 12.5;
-    d.hcW = -1;
-    d.hcJB = 7.4;
+    d.hcJ = zapis::calkowita(12.5);
+    d.hcW = zapis::calkowita(-1);
+    d.hcJB = zapis::calkowita(7.4);
     d.coJB = 0.75;
     const zapis::Profil p{QStringLiteral("WAW-042"),     QStringLiteral("Łódź"),
                           QStringLiteral("2024-03-15X"), QStringLiteral(" 0123 "),
@@ -257,7 +259,7 @@ void TstZapis::conversions()
     else
         QCOMPARE(v.toString(), oczekiwany.toString());
     // A dictionary version not read yet still gives the version's frame.
-    QCOMPARE(zapis::wersja(QString()), QStringLiteral("TRX2402D"));
+    QCOMPARE(db::tekstWersji(QString()), QStringLiteral("TRX2402D"));
 }
 
 void TstZapis::diagnostics_data()
@@ -275,11 +277,10 @@ void TstZapis::diagnostics()
 {
     QFETCH(bool, brak);
     QFETCH(bool, bledy);
-    zapis::DaneDim d;
-    d.brakBledow = brak;
-    d.bledy = bledy;
+    Dokumentacja d;
+    d.kontrolaPdMIDS = brak ? 0 : bledy ? 1 : -1; // the two buttons
     d.errBenz = QStringLiteral("P0171");
-    d.kontrolaPdMIW = true;
+    d.kontrolaPdMIW = 1;
     const QVariantMap m = zapis::parametry(d, {});
     QTEST(m["KONTROLAPDMIDS"].toInt(), "kod");
     QTEST(m["ERRBENZ"].toString(), "errBenz");
@@ -318,10 +319,10 @@ void TstZapis::newAlmostEmptyIsIncomplete()
 void TstZapis::completeThenEmptied()
 {
     TRELIX_REQUIRE_DB(m_fx);
-    const PoleDim pole = [this](const QString& k) { return m_frm->currentField(k); };
+
     QVERIFY(idzDo([&] {
         const int s = m_frm->currentStat();
-        return (s == 0 || s == 1) && KplDane(pole).isEmpty();
+        return (s == 0 || s == 1) && KplDane(m_frm->biezaca()).isEmpty();
     }));
     const int id = m_frm->currentId();
     m_dbf->IBDB1.executeImmediate(QStringLiteral("UPDATE DIM SET STAT=0 WHERE ID=%1").arg(id));
@@ -557,12 +558,10 @@ void TstZapis::copyActionOfMainWindow()
             .toString();
     const int ile = liczba(m_dbf->IBDB1, "SELECT COUNT(*) FROM DIM");
 
-    FDbf = m_dbf.get();
-    auto przywroc = qScopeGuard([] { FDbf = nullptr; });
-    TFormGl w;
+    TFormGl w(*m_dbf);
     TFrame1* f = w.frame();
     QStringList komunikaty;
-    f->Komunikat = [&](const QString& t, bool) { komunikaty << t; };
+    w.komunikator = [&](const Komunikat& k) { komunikaty << k.tekst; };
     f->OpenDim();
     DimListModel* m = f->listModel();
     while (m->canFetchMore())

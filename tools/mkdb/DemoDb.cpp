@@ -1,6 +1,6 @@
 #include "DemoDb.h"
 
-#include "app/funkcje.h"
+#include "session/funkcje.h"
 #include "db/Schema.h"
 #include "db/Script.h"
 #include "db/Sql.h"
@@ -242,7 +242,7 @@ void addRecords(db::Attachment& att, int count, unsigned seed,
     const QDate today = QDate::currentDate();
     QMap<int, int> lastNumber; // year -> last number given out
 
-    const QString ver = QStringLiteral("TRX%1D%2").arg(db::kSchemaVersion).arg(kDictionaryVersion);
+    const QString ver = db::tekstWersji(QString::number(kDictionaryVersion));
     const QString its = prof.itsDate + u' ' + prof.itsNumber.trimmed();
 
     for (int n = 0; n < count; ++n) {

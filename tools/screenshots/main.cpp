@@ -2,7 +2,7 @@
 // window with the list and every editor tab (show and edit mode, both
 // tanks) to PNG files, for checking the layout without a desktop. Uses the
 // first two-tank record of the list.
-#include "app/UDb.h"
+#include "session/UDb.h"
 #include "app/UGl.h"
 #include "editor/DimListModel.h"
 #include "editor/ElemInst.h"
@@ -34,9 +34,8 @@ int main(int argc, char** argv)
     CichyStartupUi ui;
     TFDbf dbf(Instalacja{}, ui);
     dbf.IBDB1.open(TFDbf::parametry(a.at(1)));
-    FDbf = &dbf;
     {
-        TFormGl w;
+        TFormGl w(dbf);
         w.resize(w0, h0);
         w.show();
         app.processEvents();
@@ -45,7 +44,7 @@ int main(int argc, char** argv)
             w.grab().save(out.filePath(name + QStringLiteral(".png")));
         };
         TFrame1* f = w.frame();
-        f->reguly().Komunikat = [](const QString&, const QString&) {};
+        f->reguly().komunikator = [](const Komunikat&) {};
         f->elem().PokazWybor = [](auto&) { return 0; };
         f->OpenDim();
         save(QStringLiteral("list"));
@@ -71,6 +70,5 @@ int main(int argc, char** argv)
                 f->wejdz(2, true); // back to the list
         }
     }
-    FDbf = nullptr;
     return 0;
 }

@@ -1,8 +1,13 @@
 #include "ZapisDim.h"
 
-#include "app/UDb.h"
+#include "UDb.h"
+#include "Walidacja.h"
+
+#include "db/Numbering.h"
+#include "db/Sql.h"
 #include "db/Win1250.h"
-#include "editor/NumericEditCore.h"
+
+#include <QDate>
 
 #include <cmath>
 
@@ -73,18 +78,25 @@ const QStringList& nazwyParametrow()
     return n;
 }
 
-void przeniesDrugiZbiornik(DaneDim& d)
+Profil profil(const TFDbf& s)
 {
-    if (d.slot[sZbiornik1] != 0 || d.slot[sZbiornik2] <= 0)
+    const TDaneFirmy& f = s.DaneFirmy;
+    return Profil{f.KodZ, f.FMiejsc, f.DataITS, f.NrITS, f.WerD, s.cUpowazniony};
+}
+
+void przeniesDrugiZbiornik(Dokumentacja& d)
+{
+    if (d.slot(sZbiornik1).id != 0 || d.slot(sZbiornik2).id <= 0)
         return;
-    d.slot[sZbiornik1] = d.slot[sZbiornik2];
-    d.slot[sWieloz1] = d.slot[sWieloz2];
-    d.slot[sObWiel1] = d.slot[sObWiel2];
+    for (auto [do_, z] : {std::pair{sZbiornik1, sZbiornik2}, std::pair{sWieloz1, sWieloz2},
+                          std::pair{sObWiel1, sObWiel2}}) {
+        d.slot(do_) = d.slot(z);
+        d.slot(z) = Skladnik{};
+    }
+    d.typZbiornika[0] = d.typZbiornika[1];
+    d.typZbiornika[1] = TypZbiornika{};
     d.nrZbr = d.nrZbr2;
     d.nrProtZbr = d.nrProtZbr2;
-    d.slot[sZbiornik2] = 0;
-    d.slot[sWieloz2] = 0;
-    d.slot[sObWiel2] = 0;
     d.nrZbr2.clear();
     d.nrProtZbr2.clear();
 }
@@ -96,10 +108,9 @@ int liczba(const QString& tekst)
     return ok ? n : 0;
 }
 
-QString wersja(const QString& werD)
+int calkowita(double v)
 {
-    return QStringLiteral("TRX") + QString::number(kWersja) + QStringLiteral("D") +
-           QString(werD).remove(u'.');
+    return std::isfinite(v) ? int(std::lround(v)) : 0;
 }
 
 QString its(const QString& dataITS, const QString& nrITS)
@@ -109,18 +120,18 @@ QString its(const QString& dataITS, const QString& nrITS)
 
 QString stalyPrzecinek(double v)
 {
-    const qint64 t = Currency::fromDouble(v).tenThousandths;
+    // Rounded half away from zero to four places, as the box's currency.
+    const qint64 t = std::isfinite(v) ? qint64(std::llround(v * 10000.0)) : 0;
     const quint64 a = t < 0 ? quint64(-(t + 1)) + 1 : quint64(t);
     return (t < 0 ? QStringLiteral("-") : QString()) + QString::number(a / 10000) + u'.' +
            QStringLiteral("%1").arg(a % 10000, 4, 10, QLatin1Char('0'));
 }
 
-QVariantMap parametry(const DaneDim& wejscie, const Profil& p)
+QVariantMap parametry(const Dokumentacja& wejscie, const Profil& p)
 {
-    DaneDim d = wejscie;
+    Dokumentacja d = wejscie;
     przeniesDrugiZbiornik(d);
-    auto calk = [](double v) { return int(std::lround(v)); };
-    auto id = [&](int slot) { return d.slot[size_t(slot)]; };
+    auto id = [&](int slot) { return d.slot(slot).id; };
 
     QVariantMap m;
     m["NID"] = d.id;
@@ -140,11 +151,11 @@ QVariantMap parametry(const DaneDim& wejscie, const Profil& p)
     m["CPRZESZKOL"] = d.przeszkol;
     m["NIDMARKA"] = d.idMarka;
     m["CKAT"] = d.kat;
-    m["NROKP"] = liczba(d.rokP);
-    m["NPOJEMN"] = liczba(d.pojemn);
-    m["NILZAW"] = liczba(d.ilZaw);
-    m["NILCYL"] = liczba(d.ilCyl);
-    m["NSTANL"] = liczba(d.stanL);
+    m["NROKP"] = d.rokP;
+    m["NPOJEMN"] = d.pojemn;
+    m["NILZAW"] = d.ilZaw;
+    m["NILCYL"] = d.ilCyl;
+    m["NSTANL"] = d.stanL;
     m["NRUZ"] = d.ruz;
     m["NGENER"] = d.gener;
     m["NDATAPR"] = d.dataPR;
@@ -181,25 +192,26 @@ QVariantMap parametry(const DaneDim& wejscie, const Profil& p)
     m["NCOJ"] = stalyPrzecinek(d.coJ);
     m["NCOW"] = stalyPrzecinek(d.coW);
     m["NLAMBDA"] = stalyPrzecinek(d.lambda);
-    m["NHCJ"] = calk(d.hcJ);
-    m["NHCW"] = calk(d.hcW);
+    m["NHCJ"] = d.hcJ;
+    m["NHCW"] = d.hcW;
     m["COJB"] = d.coJB;
     m["COPB"] = d.coPB;
     m["LPB"] = d.lPB;
-    m["HCJB"] = calk(d.hcJB);
-    m["HCPB"] = calk(d.hcPB);
+    m["HCJB"] = d.hcJB;
+    m["HCPB"] = d.hcPB;
 
-    m["CVER"] = wersja(p.werD);
+    m["CVER"] = db::tekstWersji(p.werD);
     m["BUWAGI1"] = d.uwagi1;
     m["BUWAGI2"] = d.uwagi2;
     m["CITS"] = its(p.dataITS, p.nrITS);
     m["COSMONT"] = d.osMont;
     m["COSMONTSTAN"] = d.osMontStan;
-    m["KONTROLAPDMI"] = d.kontrolaPdMI ? 1 : 0;
-    m["KONTROLAPDMIW"] = d.kontrolaPdMIW ? 1 : 0;
-    m["KONTROLAPOMI"] = d.kontrolaPoMI ? 1 : 0;
-    m["KONTROLAPDMIDS"] = d.brakBledow ? 0 : d.bledy ? 1 : -1;
-    m["ERRBENZ"] = d.brakBledow ? QString() : d.errBenz;
+    m["KONTROLAPDMI"] = d.kontrolaPdMI;
+    m["KONTROLAPDMIW"] = d.kontrolaPdMIW;
+    m["KONTROLAPOMI"] = d.kontrolaPoMI;
+    m["KONTROLAPDMIDS"] = d.kontrolaPdMIDS;
+    // Errors are stored only when the diagnostics found some.
+    m["ERRBENZ"] = d.kontrolaPdMIDS == 0 ? QString() : d.errBenz;
     m["UWAGIBENZ"] = d.uwagiBenz;
     return m;
 }
@@ -224,6 +236,87 @@ QString komunikat(const ZnakSpoza& z)
 {
     return QStringLiteral("Pole „%1” zawiera znak „%2”, którego nie można zapisać w bazie danych.")
         .arg(z.pole, z.znak);
+}
+
+// ------------------------------------------------ with the database
+
+WynikZapisu zapisz(TFDbf& sesja, const Dokumentacja& d)
+{
+    const QVariantMap par = parametry(d, profil(sesja));
+    // Nothing is stored in place of a character the code page lacks.
+    if (const std::optional<ZnakSpoza> z = znakSpoza(par))
+        return {WynikZapisu::ZnakSpoza, 0, komunikat(*z)};
+    try {
+        db::ZapisWTransakcji zapis(sesja.IBT2);
+        int nOK = -1;
+        {
+            db::Procedure p(zapis.transakcja(), QStringLiteral("NOWY_DIM"));
+            for (auto it = par.cbegin(); it != par.cend(); ++it)
+                p.set(it.key(), it.value());
+            nOK = p.execute().field(QStringLiteral("NOK")).asInt();
+        }
+        if (nOK < 0)
+            return {WynikZapisu::Odmowa, 0, QStringLiteral("Błąd zapisu do bazy")};
+        zapis.commit();
+        return {WynikZapisu::Zapisany, nOK, QString()};
+    } catch (const std::exception&) {
+        return {WynikZapisu::BladBazy, 0, QStringLiteral("Błąd dostępu do bazy")};
+    }
+}
+
+std::optional<Dokumentacja> czytaj(TFDbf& sesja, int id)
+{
+    db::Statement q(sesja.IBT1, db::sql::listRowQuery(id));
+    db::ResultSet rs = q.open();
+    if (!rs.next())
+        return std::nullopt;
+    return zWiersza(rs);
+}
+
+Dokumentacja zWiersza(const db::Row& r)
+{
+    return Dokumentacja::zWiersza([&r](const QString& k) {
+        const int i = r.indexOf(k);
+        return i < 0 ? QVariant() : r.field(i).value();
+    });
+}
+
+int statusWgKompletnosci(TFDbf& sesja, const Dokumentacja& d)
+{
+    if (d.stat != 0 && d.stat != 1)
+        return d.stat;
+    const bool kompletny = KplDane(d).isEmpty();
+    if (kompletny == (d.stat == 1))
+        return d.stat;
+    const int nowy = kompletny ? 1 : 0;
+    db::ZapisWTransakcji zapis(sesja.IBT2);
+    db::Statement q(zapis.transakcja(), db::sql::updateDimStat(nowy, d.id));
+    q.execute();
+    zapis.commit();
+    return nowy;
+}
+
+std::optional<QString> NrDokWRoku(TFDbf& sesja, const std::function<void(int)>& proba)
+{
+    const int rok = QDate::currentDate().year();
+    // One increment reads and writes the counter under its row lock, so a
+    // retry always obtains a number no other workstation holds. Another
+    // workstation numbering at the same moment makes the write fail at
+    // once (the transactions do not wait); it is simply tried again.
+    for (int n = 1; n <= kProbyNumeru; ++n) {
+        if (proba)
+            proba(n);
+        try {
+            return db::formatNumberInYear(db::nextNumberInYear(sesja.IBT2, rok));
+        } catch (const db::DbError&) {
+        }
+    }
+    try {
+        sesja.IBT2.rollback();
+    } catch (const db::DbError&) {
+        // The transaction is gone either way.
+    }
+    return std::nullopt;
 }
 
 } // namespace trelix::zapis

@@ -1,9 +1,14 @@
 // The data module: finds the installation, owns the one database
 // connection with its read and write transactions, and holds the company
-// profile read from SYSU. Created first, freed last.
+// profile read from SYSU and the user who logged in. Created first by the
+// program, freed last, and handed down to whatever needs the database: the
+// session of one run of the program.
 #pragma once
 
+#include "Komunikat.h"
+
 #include "db/Fb.h"
+#include "db/Schema.h"
 
 #include <QObject>
 #include <QSettings>
@@ -15,8 +20,6 @@
 
 namespace trelix {
 
-// Built-in version: schema required of the database, and the program's own.
-constexpr int kWersja = 2402;
 // Built-in host of the central service (ini [opcje] UrlVel overrides it).
 inline const QString cUrlVelDomyslny = QStringLiteral("trelix.velgora.example");
 // Default password of the server's administrator.
@@ -40,10 +43,6 @@ struct TDaneFirmy {
     std::array<TUzytkownik, 4> Uzytkownik; // users 1..4 at indexes 0..3
     std::array<TMonter, 8> Monter;         // fitters 1..8 at indexes 0..7
 };
-
-// Program-wide profile and the authorised person of the logged-in user.
-extern TDaneFirmy DaneFirmy;
-extern QString cUpowazniony;
 
 // Fills the profile from SYSU rows (ID -> column A) exactly by the stored
 // layout: row 0 is the installation key under the fixed key, users (10-13)
@@ -77,7 +76,7 @@ std::unique_ptr<QSettings> otworzRejestr();
 class StartupUi
 {
 public:
-    enum class Ikona { Brak, Blad, Informacja };
+    using Ikona = trelix::Ikona;
     virtual ~StartupUi() = default;
     virtual void komunikat(const QString& text, const QString& caption, Ikona icon) = 0;
     // The TFHasSys prompt; nullopt when cancelled.
@@ -91,14 +90,6 @@ class CichyStartupUi : public StartupUi
 public:
     void komunikat(const QString&, const QString&, Ikona) override {}
     std::optional<QString> hasloSysdba() override { return std::nullopt; }
-};
-
-// Shows real message boxes and the TFHasSys dialog.
-class WidgetStartupUi : public StartupUi
-{
-public:
-    void komunikat(const QString& text, const QString& caption, Ikona icon) override;
-    std::optional<QString> hasloSysdba() override;
 };
 
 class TFDbf : public QObject
@@ -132,6 +123,11 @@ public:
     db::Transaction IBT1{IBDB1}; // reads
     db::Transaction IBT2{IBDB1}; // writes
 
+    // The company profile (CztDaneFirmy) and the authorised person of the
+    // user who logged in.
+    TDaneFirmy DaneFirmy;
+    QString cUpowazniony;
+
     // Connection parameters of the program's user for a database name.
     static db::ConnectParams parametry(const QString& dataPath);
 
@@ -147,8 +143,5 @@ private:
     QString m_urlVel;
     int m_rSerw = 0;
 };
-
-// The one data module of the running program.
-extern TFDbf* FDbf;
 
 } // namespace trelix

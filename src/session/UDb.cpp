@@ -1,6 +1,5 @@
 #include "UDb.h"
 
-#include "HasSys.h"
 #include "funkcje.h"
 
 #include "db/Schema.h"
@@ -10,14 +9,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
-#include <QMessageBox>
 #include <QStandardPaths>
 
 namespace trelix {
-
-TDaneFirmy DaneFirmy;
-QString cUpowazniony;
-TFDbf* FDbf = nullptr;
 
 namespace {
 
@@ -138,26 +132,6 @@ BladPolaczenia rodzajBledu(const QString& t)
     return BladPolaczenia::Inny;
 }
 
-// ------------------------------------------------------------ dialogs
-
-void WidgetStartupUi::komunikat(const QString& text, const QString& caption, Ikona icon)
-{
-    QMessageBox box(icon == Ikona::Blad         ? QMessageBox::Critical
-                    : icon == Ikona::Informacja ? QMessageBox::Information
-                                                : QMessageBox::NoIcon,
-                    caption.isEmpty() ? QStringLiteral("Trelix") : caption,
-                    QString(text).replace(u'\r', u'\n'), QMessageBox::Ok);
-    box.exec();
-}
-
-std::optional<QString> WidgetStartupUi::hasloSysdba()
-{
-    TFHasSys dlg;
-    if (dlg.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return dlg.haslo();
-}
-
 // ------------------------------------------------------------ data module
 
 TFDbf::TFDbf(const Instalacja& inst, StartupUi& ui, QObject* parent)
@@ -167,11 +141,18 @@ TFDbf::TFDbf(const Instalacja& inst, StartupUi& ui, QObject* parent)
 
 TFDbf::~TFDbf()
 {
-    IBT1.rollback();
-    IBT2.rollback();
-    IBDB1.close();
-    if (FDbf == this)
-        FDbf = nullptr;
+    // Nothing may leave a destructor: a connection the server has given up
+    // on is released either way.
+    for (db::Transaction* t : {&IBT1, &IBT2}) {
+        try {
+            t->rollback();
+        } catch (...) {
+        }
+    }
+    try {
+        IBDB1.close();
+    } catch (...) {
+    }
 }
 
 db::ConnectParams TFDbf::parametry(const QString& dataPath)
@@ -301,7 +282,7 @@ bool TFDbf::DataModuleCreate()
     } catch (const db::DbError& e) {
         return zakoncz(e.message(), QStringLiteral("Błąd"), StartupUi::Ikona::Blad);
     }
-    if (vp < kWersja && !aktualizujSchemat())
+    if (vp < db::kSchemaVersion && !aktualizujSchemat())
         return false;
     try {
         CztDaneFirmy();
@@ -351,7 +332,7 @@ bool TFDbf::aktualizujSchemat()
             lib.unload();
             return zakoncz(accessDenied, ibCaption, StartupUi::Ikona::Blad);
         }
-        if (verDll() != kWersja) {
+        if (verDll() != db::kSchemaVersion) {
             lib.unload();
             return zakoncz(
                 QStringLiteral("Wersja biblioteki Trelix01.dll inna niż wersja programu"),
@@ -369,7 +350,7 @@ bool TFDbf::aktualizujSchemat()
 
     try {
         IBDB1.open(parametry(m_dataPath));
-        if (czytajVp() < kWersja)
+        if (czytajVp() < db::kSchemaVersion)
             return zakoncz(accessDenied, ibCaption, StartupUi::Ikona::Blad);
     } catch (const db::DbError& e) {
         return zakoncz(e.message(), QStringLiteral("Błąd"), StartupUi::Ikona::Blad);

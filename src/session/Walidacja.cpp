@@ -53,38 +53,11 @@ const std::array<QString, 32>& tekstyKodow()
 constexpr QChar kCR = QChar(13);
 const QString kWciecie = QStringLiteral("            "); // 12 blanks
 
-// NULL reads as the empty text.
-QString tekst(const PoleDim& pole, const QString& kolumna)
-{
-    return pole(kolumna).toString();
-}
-
-// NULL (or anything that is not a number) reads as 0.
-qint64 liczba(const PoleDim& pole, const QString& kolumna)
-{
-    const QVariant v = pole(kolumna);
-    if (!v.isValid() || v.isNull())
-        return 0;
-    bool ok = false;
-    const qint64 n = v.toLongLong(&ok);
-    if (ok)
-        return n;
-    const double d = v.toDouble(&ok);
-    return ok && std::isfinite(d) ? qint64(d) : 0;
-}
-
 // Decimal columns keep two places; the value is brought back to them so
 // that the limits (3.501, 0.969, ...) split the stored hundredths exactly.
-double dziesietna(const PoleDim& pole, const QString& kolumna)
+double dziesietna(double v)
 {
-    const QVariant v = pole(kolumna);
-    if (!v.isValid() || v.isNull())
-        return 0;
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    if (!ok || !std::isfinite(d))
-        return 0;
-    return std::round(d * 100.0) / 100.0;
+    return std::isfinite(v) ? std::round(v * 100.0) / 100.0 : 0;
 }
 
 // Empty once every leading and trailing character of code 32 or below is
@@ -99,12 +72,12 @@ bool pustyPoObcieciu(const QString& s)
 
 } // namespace
 
-QString KplDane(const PoleDim& pole)
+QString KplDane(const Dokumentacja& d)
 {
-    return KplDane(pole, QDate::currentDate().year());
+    return KplDane(d, QDate::currentDate().year());
 }
 
-QString KplDane(const PoleDim& pole, int biezacyRok)
+QString KplDane(const Dokumentacja& d, int biezacyRok)
 {
     const auto& teksty = tekstyKodow();
 
@@ -116,40 +89,39 @@ QString KplDane(const PoleDim& pole, int biezacyRok)
             kody[ile++] = kod;
     };
 
-    static const std::array<QString, 12> kolumnyTekstowe = {
-        QStringLiteral("NAZWISKO"), QStringLiteral("KODP"),      QStringLiteral("MIASTO"),
-        QStringLiteral("ULICA"),    QStringLiteral("NRREJ"),     QStringLiteral("MODEL"),
-        QStringLiteral("VIN"),      QStringLiteral("KAT"),       QStringLiteral("OSMONT"),
-        QStringLiteral("NRZBR"),    QStringLiteral("NRPROTZBR"), QStringLiteral("PRZESZKOL"),
+    const std::array<const QString*, 12> tekstowe = {
+        &d.nazwisko, &d.kodP,  &d.miasto, &d.ulica, &d.nrRej,     &d.model,
+        &d.vin,      &d.kat,   &d.osMont, &d.nrZbr, &d.nrProtZbr, &d.przeszkol,
     };
     for (int i = 0; i < 12; ++i)
-        brak(pustyPoObcieciu(tekst(pole, kolumnyTekstowe[i])), i + 1);
+        brak(pustyPoObcieciu(*tekstowe[size_t(i)]), i + 1);
 
-    const qint64 dataPr = liczba(pole, QStringLiteral("DATAPR"));
+    auto id = [&d](int slot) { return d.slot(slot).id; };
+    const int dataPr = d.dataPR;
     brak(dataPr < 0, 13);
-    brak(liczba(pole, QStringLiteral("IDMARKA")) < 1, 14);
-    brak(liczba(pole, QStringLiteral("STANL")) < 1, 15);
-    brak(liczba(pole, QStringLiteral("REDUKT")) < 1, 16);
+    brak(d.idMarka < 1, 14);
+    brak(d.stanL < 1, 15);
+    brak(id(sRedukt) < 1, 16);
 
-    if (liczba(pole, QStringLiteral("ZBIORNIK2")) > 0) {
+    if (id(sZbiornik2) > 0) {
         // The second tank's numbers count as given even when only blanks.
-        brak(tekst(pole, QStringLiteral("NRZBR2")).isEmpty(), 29);
-        brak(tekst(pole, QStringLiteral("NRPROTZBR2")).isEmpty(), 30);
-        brak(liczba(pole, QStringLiteral("WIELOZ2")) == 0, 31);
+        brak(d.nrZbr2.isEmpty(), 29);
+        brak(d.nrProtZbr2.isEmpty(), 30);
+        brak(id(sWieloz2) == 0, 31);
     }
 
-    const qint64 gener = liczba(pole, QStringLiteral("GENER"));
+    const int gener = d.gener;
     if (gener > 1)
-        brak(liczba(pole, QStringLiteral("ECU")) < 1, 17);
-    brak(liczba(pole, QStringLiteral("PRZEWGAZ")) < 1, 18);
-    brak(liczba(pole, QStringLiteral("ZBIORNIK")) < 1, 19);
-    brak(liczba(pole, QStringLiteral("WIELOZ")) < 1, 20);
+        brak(id(sECU) < 1, 17);
+    brak(id(sPrzewGaz) < 1, 18);
+    brak(id(sZbiornik1) < 1, 19);
+    brak(id(sWieloz1) < 1, 20);
     if (gener > 2) {
-        brak(liczba(pole, QStringLiteral("SCG")) < 1, 21);
-        brak(liczba(pole, QStringLiteral("WTRYSK")) < 1, 22);
-        brak(liczba(pole, QStringLiteral("FILTRFL")) < 1, 23);
+        brak(id(sSCG) < 1, 21);
+        brak(id(sWtrysk) < 1, 22);
+        brak(id(sFiltrFl) < 1, 23);
     }
-    brak(liczba(pole, QStringLiteral("PRZETWDAN")) < 0, 28);
+    brak(d.przetwDan < 0, 28);
 
     QString raport;
 
@@ -170,17 +142,16 @@ QString KplDane(const PoleDim& pole, int biezacyRok)
     }
 
     // 3. Plausible engine and vehicle values.
-    auto poza = [&](const QString& kolumna, qint64 od, qint64 do_, int kod) {
-        const qint64 v = liczba(pole, kolumna);
+    auto poza = [&](int v, int od, int do_, int kod) {
         if (v < od || v > do_) {
             raport += kCR;
             raport += teksty[kod];
         }
     };
-    poza(QStringLiteral("POJEMN"), 400, 9000, 24);
-    poza(QStringLiteral("ILCYL"), 2, 12, 25);
-    poza(QStringLiteral("ILZAW"), 4, 48, 26);
-    poza(QStringLiteral("ROKP"), 1950, biezacyRok, 27);
+    poza(d.pojemn, 400, 9000, 24);
+    poza(d.ilCyl, 2, 12, 25);
+    poza(d.ilZaw, 4, 48, 26);
+    poza(d.rokP, 1950, biezacyRok, 27);
 
     // 4.
     if (!raport.isEmpty()) {
@@ -196,16 +167,16 @@ QString KplDane(const PoleDim& pole, int biezacyRok)
         }
     };
 
-    const qint64 hcj = liczba(pole, QStringLiteral("HCJ"));
-    const qint64 hcw = liczba(pole, QStringLiteral("HCW"));
-    const qint64 hcjb = liczba(pole, QStringLiteral("HCJB"));
-    const qint64 hcpb = liczba(pole, QStringLiteral("HCPB"));
-    const double coj = dziesietna(pole, QStringLiteral("COJ"));
-    const double cow = dziesietna(pole, QStringLiteral("COW"));
-    const double cojb = dziesietna(pole, QStringLiteral("COJB"));
-    const double copb = dziesietna(pole, QStringLiteral("COPB"));
-    const double lambda = dziesietna(pole, QStringLiteral("LAMBDA"));
-    const double lpb = dziesietna(pole, QStringLiteral("LPB"));
+    const int hcj = d.hcJ;
+    const int hcw = d.hcW;
+    const int hcjb = d.hcJB;
+    const int hcpb = d.hcPB;
+    const double coj = dziesietna(d.coJ);
+    const double cow = dziesietna(d.coW);
+    const double cojb = dziesietna(d.coJB);
+    const double copb = dziesietna(d.coPB);
+    const double lambda = dziesietna(d.lambda);
+    const double lpb = dziesietna(d.lPB);
 
     const bool okres1 = dataPr == 1;
     linia(hcw > 100 && okres1,
@@ -261,12 +232,10 @@ QString KplDane(const PoleDim& pole, int biezacyRok)
           QStringLiteral("Dla pojazdu zarejestrowanego po 2004-04-30 nie podaje się HC"));
 
     // 6. The checks before and after fitting.
-    bool kontrolaBrak = liczba(pole, QStringLiteral("KONTROLAPDMI")) == 0 ||
-                        liczba(pole, QStringLiteral("KONTROLAPDMIW")) == 0 ||
-                        liczba(pole, QStringLiteral("KONTROLAPOMI")) == 0;
+    bool kontrolaBrak = d.kontrolaPdMI == 0 || d.kontrolaPdMIW == 0 || d.kontrolaPoMI == 0;
     if (!kontrolaBrak) {
-        const qint64 ds = liczba(pole, QStringLiteral("KONTROLAPDMIDS"));
-        kontrolaBrak = ds == -1 || (ds == 1 && tekst(pole, QStringLiteral("ERRBENZ")).isEmpty());
+        const int ds = d.kontrolaPdMIDS;
+        kontrolaBrak = ds == -1 || (ds == 1 && d.errBenz.isEmpty());
     }
     if (kontrolaBrak)
         raport += QStringLiteral("Brak prawidłowych danych o przeprowadzonej kontroli pojazdu");

@@ -1,0 +1,17 @@
+// The message box of the program's windows: shows a session message
+// (Komunikat) over a window.
+#pragma once
+
+#include "session/Komunikat.h"
+
+class QWidget;
+
+namespace trelix {
+
+// A modal message box over `rodzic`'s window; "\r" breaks the lines.
+void pokazOkno(QWidget* rodzic, const Komunikat& k);
+
+// A Komunikator that shows message boxes over `rodzic`'s window.
+Komunikator komunikatorOkna(QWidget* rodzic);
+
+} // namespace trelix
