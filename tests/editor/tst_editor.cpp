@@ -21,6 +21,9 @@
 #include "editor/SlotEdit.h"
 
 #include <QApplication>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -85,6 +88,9 @@ private slots:
     void tagNineAlwaysReadOnly();
     void tanksLoadedIndependently();
     void pickListsFilled();
+    void everyLookedUpControlExists();
+    void missingControlRefused();
+    void tankTabStyleStaysOnItsTabBar();
 
 private:
     template <typename T> T* c(const char* name) const
@@ -427,6 +433,59 @@ void TstEditor::pickListsFilled()
     QVERIFY(idzDo([this] { return !m_frm->currentField("OSMONT").toString().isEmpty(); }));
     QVERIFY(m_frm->wejdz(2, false));
     QCOMPARE(mont->currentText(), m_frm->currentField("OSMONT").toString());
+}
+
+// The rules find their controls by name: each name they use is there, once.
+void TstEditor::everyLookedUpControlExists()
+{
+    TRELIX_REQUIRE_DB(m_fx);
+    const QList<QWidget*> wszystkie = m_frm->stronaEdytora()->findChildren<QWidget*>();
+    for (const QString& nazwa : ReguleEdytora::kontrolki()) {
+        const auto ile = std::count_if(wszystkie.begin(), wszystkie.end(), [&](QWidget* w) {
+            return w->objectName().compare(nazwa, Qt::CaseInsensitive) == 0;
+        });
+        QVERIFY2(ile == 1, qPrintable(nazwa));
+    }
+}
+
+// A page without one of them is refused when the rules are wired, naming
+// the control, instead of a rule that silently never runs.
+void TstEditor::missingControlRefused()
+{
+    StronaEdytora strona;
+    delete strona.findChild<QWidget*>(QStringLiteral("EVin"));
+    ElemInst elem;
+    QVector<TaProd> typy;
+    ReguleEdytora r(&strona, elem, [&]() -> const QVector<TaProd>& { return typy; });
+    try {
+        r.podlacz();
+        QFAIL("a page without EVin was accepted");
+    } catch (const std::logic_error& e) {
+        QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("EVin")), e.what());
+    }
+}
+
+// The tank tabs' own look stays on their tab bar: the application's style
+// and every other tab bar keep theirs.
+void TstEditor::tankTabStyleStaysOnItsTabBar()
+{
+    QStyle* aplikacji = QApplication::style();
+    QObject* rodzic = aplikacji->parent();
+    {
+        TFrame1 ramka;
+        QCOMPARE(QApplication::style(), aplikacji);
+        QCOMPARE(aplikacji->proxy(), aplikacji);
+        QCOMPARE(aplikacji->parent(), rodzic);
+        auto* pc1 = ramka.edytor()->findChild<QTabWidget*>(QStringLiteral("pc1"));
+        auto* pg2 = ramka.edytor()->findChild<QTabWidget*>(QStringLiteral("pg2"));
+        QVERIFY(pc1 && pg2);
+        QVERIFY(pc1->tabBar()->style() != aplikacji);
+        QCOMPARE(pg2->tabBar()->style(), aplikacji);
+        QCOMPARE(pg2->tabBar()->style()->proxy(), aplikacji);
+    }
+    // The frame gone, the application's style is still alive and its own.
+    QCOMPARE(QApplication::style(), aplikacji);
+    QCOMPARE(aplikacji->proxy(), aplikacji);
 }
 
 QTEST_MAIN(TstEditor)
