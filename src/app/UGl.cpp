@@ -31,6 +31,8 @@
 #include <QTimer>
 #include <QValidator>
 
+#include <stdexcept>
+
 namespace trelix {
 
 namespace {
@@ -45,38 +47,56 @@ class CelEdytora : public CelCzytnika
 public:
     explicit CelEdytora(QWidget* edytor) : m_ed(edytor) {}
 
+    // Every control the capture writes into, of the kind it needs; a
+    // missing one is a fault of the program, reported loudly.
+    static void sprawdz(QWidget* edytor)
+    {
+        for (const QString& n : kontrolkiCzytnika())
+            if (!edytor->findChild<QWidget*>(n))
+                brak(n);
+    }
+    [[noreturn]] static void brak(const QString& pole)
+    {
+        throw std::logic_error(
+            QStringLiteral("Czytnik: brak kontrolki „%1”").arg(pole).toStdString());
+    }
+    template <typename T> T* kontrolka(const QString& pole) const
+    {
+        T* w = m_ed->findChild<T*>(pole);
+        if (!w)
+            brak(pole);
+        return w;
+    }
+
     void ustawTekst(const QString& pole, const QString& tekst) override
     {
-        if (auto* e = m_ed->findChild<QLineEdit*>(pole))
-            e->setText(tekst);
+        kontrolka<QLineEdit>(pole)->setText(tekst);
     }
     QStringList pozycje(const QString& pole) const override
     {
         QStringList l;
-        if (auto* c = m_ed->findChild<QComboBox*>(pole)) {
-            for (int i = 0; i < c->count(); ++i)
-                l << c->itemText(i);
-        }
+        auto* c = kontrolka<QComboBox>(pole);
+        for (int i = 0; i < c->count(); ++i)
+            l << c->itemText(i);
         return l;
     }
     void wybierz(const QString& pole, int indeks) override
     {
         if (auto* rg = m_ed->findChild<TRadioGroup*>(pole))
             rg->setItemIndex(indeks); // runs the group's click rules
-        else if (auto* c = m_ed->findChild<QComboBox*>(pole))
-            c->setCurrentIndex(indeks);
+        else
+            kontrolka<QComboBox>(pole)->setCurrentIndex(indeks);
     }
     void pokazStrone(const QString& strona) override
     {
-        auto* pg2 = m_ed->findChild<QTabWidget*>(QStringLiteral("pg2"));
-        auto* ts = m_ed->findChild<QWidget*>(strona);
-        if (pg2 && ts && pg2->currentWidget() != ts)
+        auto* pg2 = kontrolka<QTabWidget>(QStringLiteral("pg2"));
+        auto* ts = kontrolka<QWidget>(strona);
+        if (pg2->currentWidget() != ts)
             pg2->setCurrentWidget(ts);
     }
     void ustawFokus(const QString& pole) override
     {
-        if (auto* w = m_ed->findChild<QWidget*>(pole))
-            w->setFocus();
+        kontrolka<QWidget>(pole)->setFocus();
     }
 
 private:
@@ -226,6 +246,8 @@ void TFormGl::FormCreate()
     qApp->installEventFilter(this);
 
     ui->frm->Inicjuj(&m_sesja);
+    // The scanner capture writes into the editor by name: all there.
+    CelEdytora::sprawdz(ui->frm->edytor());
     ui->frm->komunikator = [this](const Komunikat& k) {
         if (komunikator)
             komunikator(k);

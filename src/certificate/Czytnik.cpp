@@ -189,6 +189,15 @@ void wypelnijDowod(const IXMLAztecType& dowod, CelCzytnika& cel, const QLocale& 
     cel.ustawFokus(QStringLiteral("EIlCyl")); // the first field not on the certificate
 }
 
+const QStringList& kontrolkiCzytnika()
+{
+    static const QStringList n = {
+        "ENazwisko", "EKodP", "EMiasto",   "EUlica",    "EMarka",       "EModel",
+        "ENrRej",    "ERokP", "rgDataPR",  "EVin",      "EPojemn",      "EKat",
+        "EIlCyl",    "pg2",   "tsDaneRej", "tsInstalacja", "EZbNr1",    "ENrProtZB1"};
+    return n;
+}
+
 bool zastosujKod(Czytnik::Kod kod, const QString& tresc, CelCzytnika& cel, const QLocale& locale)
 {
     const QString nr = QStringLiteral("EZbNr1");

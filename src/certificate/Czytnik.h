@@ -76,6 +76,10 @@ public:
     virtual void ustawFokus(const QString& pole) = 0;
 };
 
+// Every control a finished code writes into, and the page control and
+// pages it shows: the editor must have each of them.
+const QStringList& kontrolkiCzytnika();
+
 // Upper case for the letters a to z only; every other character stays.
 QString wielkieAZ(const QString& s);
 // The first item equal to `szukany` under wielkieAZ; -1 when none.

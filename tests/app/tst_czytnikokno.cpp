@@ -43,6 +43,7 @@ private slots:
     void zbiornikWLiniach();
     void pozaEdycjaBezPrzechwytywania();
     void dowodWypelniaEdytor();
+    void kazdaKontrolkaCzytnikaIstnieje();
 
 private:
     QLineEdit* pole(const QString& nazwa) const
@@ -318,6 +319,15 @@ void TstCzytnikOkno::dowodWypelniaEdytor()
     QCOMPARE(pg2->currentWidget()->objectName(), QStringLiteral("tsDaneRej"));
     QCOMPARE(QApplication::focusWidget(), pole(QStringLiteral("EIlCyl")));
     QCOMPARE(m_okno->cCzytnik, QString());
+}
+
+// The capture writes into the editor by name: every name it uses is there
+// (the window refuses to start otherwise).
+void TstCzytnikOkno::kazdaKontrolkaCzytnikaIstnieje()
+{
+    WYMAGAJ_OKNA();
+    for (const QString& n : kontrolkiCzytnika())
+        QVERIFY2(m_okno->frame()->edytor()->findChild<QWidget*>(n), qPrintable(n));
 }
 
 QTEST_MAIN(TstCzytnikOkno)
