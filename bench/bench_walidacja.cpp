@@ -104,7 +104,11 @@ struct Wynik {
 
 // The row as the list keeps it: upper-case column names, looked up in any
 // letter case.
-Wynik zmierz(const QVariantMap& mapa, int rekordy)
+// zOdczytem: the row read into a Dokumentacja for every check (as the
+// figures before the record type measured); otherwise the check of a
+// record already read (as the program calls it: the list reads the row
+// once).
+Wynik zmierz(const QVariantMap& mapa, int rekordy, bool zOdczytem)
 {
     QHash<QString, QVariant> wiersz;
     for (auto it = mapa.begin(); it != mapa.end(); ++it)
@@ -119,8 +123,14 @@ Wynik zmierz(const QVariantMap& mapa, int rekordy)
     for (int r = 0; r < kRounds; ++r) {
         QElapsedTimer t;
         t.start();
-        for (int i = 0; i < rekordy; ++i)
-            suma += KplDane(Dokumentacja::zWiersza(pole)).size();
+        if (zOdczytem) {
+            for (int i = 0; i < rekordy; ++i)
+                suma += KplDane(Dokumentacja::zWiersza(pole)).size();
+        } else {
+            const Dokumentacja d = Dokumentacja::zWiersza(pole);
+            for (int i = 0; i < rekordy; ++i)
+                suma += KplDane(d).size();
+        }
         czasy << double(t.nsecsElapsed()) / 1000.0 / rekordy;
     }
     std::sort(czasy.begin(), czasy.end());
@@ -145,13 +155,18 @@ int main(int argc, char** argv)
         QVariantMap wiersz;
     } przypadki[] = {{"complete record", kompletny()}, {"incomplete record", niekompletny()}};
     std::printf("KplDane over a map-backed row, %d records x %d rounds\n", rekordy, kRounds);
-    for (const auto& p : przypadki) {
-        const Wynik w = zmierz(p.wiersz, rekordy);
-        const bool pass = w.median < kLimitUs;
-        ok = ok && pass;
-        std::printf(
-            "  %-18s median %7.2f us  worst round %7.2f us  report %4d chars  %s (< %.0f us)\n",
-            p.nazwa, w.median, w.najgorszy, w.dlugosc, pass ? "PASS" : "MISS", kLimitUs);
+    for (bool zOdczytem : {true, false}) {
+        std::printf("%s\n", zOdczytem ? "row read into the record, then checked"
+                                      : "record already read, checked");
+        for (const auto& p : przypadki) {
+            const Wynik w = zmierz(p.wiersz, rekordy, zOdczytem);
+            const bool pass = w.median < kLimitUs;
+            ok = ok && pass;
+            std::printf("  %-18s median %7.2f us  worst round %7.2f us  report %4d chars  %s (< "
+                        "%.0f us)\n",
+                        p.nazwa, w.median, w.najgorszy, w.dlugosc, pass ? "PASS" : "MISS",
+                        kLimitUs);
+        }
     }
     std::printf("%s\n", ok ? "PASS" : "MISS");
     return ok ? 0 : 1;

@@ -94,10 +94,7 @@ public:
         if (pg2->currentWidget() != ts)
             pg2->setCurrentWidget(ts);
     }
-    void ustawFokus(const QString& pole) override
-    {
-        kontrolka<QWidget>(pole)->setFocus();
-    }
+    void ustawFokus(const QString& pole) override { kontrolka<QWidget>(pole)->setFocus(); }
 
 private:
     QWidget* m_ed;
@@ -263,8 +260,8 @@ void TFormGl::FormCreate()
 
     // Size and list filter as they were left; the click handler is bound
     // only afterwards, so restoring the choice does not reload the list.
-    m_iniFile = m_sesja.instalacja().dataFolder.isEmpty() ? QString()
-                                                          : m_sesja.instalacja().iniFile();
+    m_iniFile =
+        m_sesja.instalacja().dataFolder.isEmpty() ? QString() : m_sesja.instalacja().iniFile();
     const UstawieniaOkna u =
         m_iniFile.isEmpty() ? UstawieniaOkna() : czytajUstawieniaOkna(m_iniFile);
     ui->grpRg1->button(u.fRok)->setChecked(true);
@@ -531,7 +528,8 @@ void TFormGl::actKplDaneExecute()
     QString raport;
     if (!zObsluga(komunikator, [&] { raport = KplDane(ui->frm->biezaca()); }))
         return;
-    komunikator(Komunikat{raport.isEmpty() ? QStringLiteral("Dane w dokumentacji poprawne") : raport});
+    komunikator(
+        Komunikat{raport.isEmpty() ? QStringLiteral("Dane w dokumentacji poprawne") : raport});
 }
 
 void TFormGl::actSendDimExecute()

@@ -191,10 +191,10 @@ void wypelnijDowod(const IXMLAztecType& dowod, CelCzytnika& cel, const QLocale& 
 
 const QStringList& kontrolkiCzytnika()
 {
-    static const QStringList n = {
-        "ENazwisko", "EKodP", "EMiasto",   "EUlica",    "EMarka",       "EModel",
-        "ENrRej",    "ERokP", "rgDataPR",  "EVin",      "EPojemn",      "EKat",
-        "EIlCyl",    "pg2",   "tsDaneRej", "tsInstalacja", "EZbNr1",    "ENrProtZB1"};
+    static const QStringList n = {"ENazwisko",    "EKodP",  "EMiasto",   "EUlica",   "EMarka",
+                                  "EModel",       "ENrRej", "ERokP",     "rgDataPR", "EVin",
+                                  "EPojemn",      "EKat",   "EIlCyl",    "pg2",      "tsDaneRej",
+                                  "tsInstalacja", "EZbNr1", "ENrProtZB1"};
     return n;
 }
 

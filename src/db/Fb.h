@@ -140,7 +140,6 @@ private:
     Transaction& m_t;
 };
 
-
 class Statement;
 struct Columns;
 

@@ -274,11 +274,26 @@ ReguleEdytora::~ReguleEdytora()
 const QStringList& ReguleEdytora::kontrolki()
 {
     static const QStringList n = [] {
-        QStringList l = {"ENazwisko", "EImie",     "EMiasto",     "EUlica",
-                         "EKodP",     "ERokP",     "EVin",        "EPrzeszkol",
-                         "btnKopOsP", "rgDataPR",  "EGener",      "EOsMont",
-                         "EOsMontStan", "EErrBenz", "rbKontrolaPdMIDS0", "rbKontrolaPdMIDS1",
-                         "EECU",      "EWtrysk",   "ESCG",        "EFiltrFl"};
+        QStringList l = {"ENazwisko",
+                         "EImie",
+                         "EMiasto",
+                         "EUlica",
+                         "EKodP",
+                         "ERokP",
+                         "EVin",
+                         "EPrzeszkol",
+                         "btnKopOsP",
+                         "rgDataPR",
+                         "EGener",
+                         "EOsMont",
+                         "EOsMontStan",
+                         "EErrBenz",
+                         "rbKontrolaPdMIDS0",
+                         "rbKontrolaPdMIDS1",
+                         "EECU",
+                         "EWtrysk",
+                         "ESCG",
+                         "EFiltrFl"};
         for (const char* e : regula::kNazwyEmisji)
             l << QString::fromLatin1(e);
         for (int n = 1; n <= 2; ++n)

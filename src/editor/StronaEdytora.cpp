@@ -42,7 +42,7 @@ namespace {
 // The slots whose box and ID come straight from the documentation; the
 // tanks (17, 18) follow their tank chain, and the second ECU has no box.
 constexpr SlotElementu kSlotyWprost[] = {
-    sRedukt, sElZaw,  sZFiltr,   sECU,      sPrzelS,   sSCG,     sSTG,  sWtrysk,  sWtrMag,
+    sRedukt,  sElZaw,    sZFiltr,   sECU,     sPrzelS,  sSCG,  sSTG,   sWtrysk,  sWtrMag,
     sFiltrFl, sPrzewGaz, sPrzewLPG, sWieloz1, sObWiel1, sZawB, sWlewG, sWieloz2, sObWiel2,
 };
 
@@ -358,8 +358,8 @@ void StronaEdytora::setForms(const Dokumentacja& d, bool lEdycja)
         ui->EGener->setCurrentIndex(gener);
 
     ustawTekst(ui->EVin, d.vin);
-    kolorTla(ui->EVin, !d.vin.isEmpty() && d.vin.size() != 17 ? regula::kKolorVin
-                                                                : regula::kKolorWymagany);
+    kolorTla(ui->EVin,
+             !d.vin.isEmpty() && d.vin.size() != 17 ? regula::kKolorVin : regula::kKolorWymagany);
 
     ui->ERokP->setText(edytor::liczbaLubPusty(d.rokP));
     ui->EPojemn->setText(edytor::liczbaLubPusty(d.pojemn));

@@ -10,8 +10,7 @@
 
 namespace trelix {
 
-StronaListy::StronaListy(QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::StronaListy>())
+StronaListy::StronaListy(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::StronaListy>())
 {
     ui->setupUi(this);
     m_model = new DimListModel(this);

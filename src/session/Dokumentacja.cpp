@@ -106,13 +106,20 @@ template <int N, auto M> void wstawTyp(Dokumentacja& d, const QVariant& v)
     z(d.typZbiornika[N].*M, v, true);
 }
 
-#define POLE(nazwa, m) {nazwa, &pobierz<&Dokumentacja::m>, &wstaw<&Dokumentacja::m>}
-#define SLOT(id, naz, homol, s)                                                                    \
+#define POLE(nazwa, m)                                                                             \
+    {                                                                                              \
+        nazwa, &pobierz<&Dokumentacja::m>, &wstaw<&Dokumentacja::m>                                \
+    }
+#define KOL_SLOT(id, naz, homol, s)                                                                \
     {id, &pobierzSlot<s, Id>, &wstawSlot<s, Id>},                                                  \
         {naz, &pobierzSlot<s, Nazwa>, &wstawSlot<s, Nazwa>},                                       \
-        {homol, &pobierzSlot<s, Homologacja>, &wstawSlot<s, Homologacja>}
+    {                                                                                              \
+        homol, &pobierzSlot<s, Homologacja>, &wstawSlot<s, Homologacja>                            \
+    }
 #define TYP(nazwa, n, m)                                                                           \
-    {nazwa, &pobierzTyp<n, &TypZbiornika::m>, &wstawTyp<n, &TypZbiornika::m>}
+    {                                                                                              \
+        nazwa, &pobierzTyp<n, &TypZbiornika::m>, &wstawTyp<n, &TypZbiornika::m>                    \
+    }
 
 // Every column of V_DIM in the view's order, then the list's NRDOK.
 const Kolumna kKolumny[] = {
@@ -148,36 +155,36 @@ const Kolumna kKolumny[] = {
     POLE("MIEJDIM", miejDim),
     POLE("PRZESZKOL", przeszkol),
     POLE("PRZETWDAN", przetwDan),
-    SLOT("REDUKT", "REDUKTNAZ", "REDUKTHOMOL", sRedukt),
+    KOL_SLOT("REDUKT", "REDUKTNAZ", "REDUKTHOMOL", sRedukt),
     TYP("ZBTYP", 0, typ),
     TYP("ZBD", 0, d),
     TYP("ZBV", 0, v),
-    SLOT("ZBIORNIK", "ZBIORNIKNAZ", "ZBIORNIKHOMOL", sZbiornik1),
+    KOL_SLOT("ZBIORNIK", "ZBIORNIKNAZ", "ZBIORNIKHOMOL", sZbiornik1),
     POLE("NRZBR", nrZbr),
     POLE("NRPROTZBR", nrProtZbr),
-    SLOT("WIELOZ", "WIELOZNAZ", "WIELOZHOMOL", sWieloz1),
-    SLOT("OBWIEL", "OBWIELNAZ", "OBWIELHOMOL", sObWiel1),
+    KOL_SLOT("WIELOZ", "WIELOZNAZ", "WIELOZHOMOL", sWieloz1),
+    KOL_SLOT("OBWIEL", "OBWIELNAZ", "OBWIELHOMOL", sObWiel1),
     TYP("ZBTYP2", 1, typ),
     TYP("ZBD2", 1, d),
     TYP("ZBV2", 1, v),
-    SLOT("ZBIORNIK2", "ZBIORNIKNAZ2", "ZBIORNIKHOMOL2", sZbiornik2),
+    KOL_SLOT("ZBIORNIK2", "ZBIORNIKNAZ2", "ZBIORNIKHOMOL2", sZbiornik2),
     POLE("NRZBR2", nrZbr2),
     POLE("NRPROTZBR2", nrProtZbr2),
-    SLOT("WIELOZ2", "WIELOZNAZ2", "WIELOZHOMOL2", sWieloz2),
-    SLOT("OBWIEL2", "OBWIELNAZ2", "OBWIELHOMOL2", sObWiel2),
-    SLOT("ZAWB", "ZAWBNAZ", "ZAWBHOMOL", sZawB),
-    SLOT("WLEWG", "WLEWGNAZ", "WLEWGHOMOL", sWlewG),
-    SLOT("ELZAWLPG", "ZAWGAZNAZ", "ZAWGAZHOMOL", sElZaw),
-    SLOT("ZFILTR", "ZFILTRNAZ", "ZFILTRHOMOL", sZFiltr),
-    SLOT("ECU", "ECUNAZ", "ECUHOMOL", sECU),
-    SLOT("PRZELS", "PRZELSNAZ", "PRZELSHOMOL", sPrzelS),
-    SLOT("SCG", "SCGNAZ", "SCGHOMOL", sSCG),
-    SLOT("STG", "STGNAZ", "STGHOMOL", sSTG),
-    SLOT("WTRYSK", "WTRYSKNAZ", "WTRYSKHOMOL", sWtrysk),
-    SLOT("WTRMAG", "WTRMAGNAZ", "WTRMAGHOMOL", sWtrMag),
-    SLOT("FILTRFL", "FILTRFLNAZ", "FILTRFLHOMOL", sFiltrFl),
-    SLOT("PRZEWGAZ", "PRZEWGAZNAZ", "PRZEWGAZHOMOL", sPrzewGaz),
-    SLOT("PRZEWLPG", "PRZEWLPGNAZ", "PRZEWLPGHOMOL", sPrzewLPG),
+    KOL_SLOT("WIELOZ2", "WIELOZNAZ2", "WIELOZHOMOL2", sWieloz2),
+    KOL_SLOT("OBWIEL2", "OBWIELNAZ2", "OBWIELHOMOL2", sObWiel2),
+    KOL_SLOT("ZAWB", "ZAWBNAZ", "ZAWBHOMOL", sZawB),
+    KOL_SLOT("WLEWG", "WLEWGNAZ", "WLEWGHOMOL", sWlewG),
+    KOL_SLOT("ELZAWLPG", "ZAWGAZNAZ", "ZAWGAZHOMOL", sElZaw),
+    KOL_SLOT("ZFILTR", "ZFILTRNAZ", "ZFILTRHOMOL", sZFiltr),
+    KOL_SLOT("ECU", "ECUNAZ", "ECUHOMOL", sECU),
+    KOL_SLOT("PRZELS", "PRZELSNAZ", "PRZELSHOMOL", sPrzelS),
+    KOL_SLOT("SCG", "SCGNAZ", "SCGHOMOL", sSCG),
+    KOL_SLOT("STG", "STGNAZ", "STGHOMOL", sSTG),
+    KOL_SLOT("WTRYSK", "WTRYSKNAZ", "WTRYSKHOMOL", sWtrysk),
+    KOL_SLOT("WTRMAG", "WTRMAGNAZ", "WTRMAGHOMOL", sWtrMag),
+    KOL_SLOT("FILTRFL", "FILTRFLNAZ", "FILTRFLHOMOL", sFiltrFl),
+    KOL_SLOT("PRZEWGAZ", "PRZEWGAZNAZ", "PRZEWGAZHOMOL", sPrzewGaz),
+    KOL_SLOT("PRZEWLPG", "PRZEWLPGNAZ", "PRZEWLPGHOMOL", sPrzewLPG),
     POLE("COJ", coJ),
     POLE("HCJ", hcJ),
     POLE("COW", coW),
@@ -206,7 +213,7 @@ const Kolumna kKolumny[] = {
 };
 
 #undef POLE
-#undef SLOT
+#undef KOL_SLOT
 #undef TYP
 
 const QHash<QString, const Kolumna*>& wgNazwy()
@@ -225,8 +232,9 @@ const QHash<QString, const Kolumna*>& wgNazwy()
 Dokumentacja Dokumentacja::zWiersza(const PoleDim& pole)
 {
     Dokumentacja d;
-    for (const Kolumna& k : kKolumny)
-        k.ustaw(d, pole(QString::fromLatin1(k.nazwa)));
+    const QStringList& nazwy = kolumny(); // made once, not per row
+    for (qsizetype i = 0; i < nazwy.size(); ++i)
+        kKolumny[i].ustaw(d, pole(nazwy.at(i)));
     return d;
 }
 

@@ -90,8 +90,8 @@ QString KplDane(const Dokumentacja& d, int biezacyRok)
     };
 
     const std::array<const QString*, 12> tekstowe = {
-        &d.nazwisko, &d.kodP,  &d.miasto, &d.ulica, &d.nrRej,     &d.model,
-        &d.vin,      &d.kat,   &d.osMont, &d.nrZbr, &d.nrProtZbr, &d.przeszkol,
+        &d.nazwisko, &d.kodP, &d.miasto, &d.ulica, &d.nrRej,     &d.model,
+        &d.vin,      &d.kat,  &d.osMont, &d.nrZbr, &d.nrProtZbr, &d.przeszkol,
     };
     for (int i = 0; i < 12; ++i)
         brak(pustyPoObcieciu(*tekstowe[size_t(i)]), i + 1);

@@ -81,7 +81,6 @@ QStringList tekstyMenu(const QMenu* m)
     return out;
 }
 
-
 } // namespace
 
 // Tests of the window need the demo database.

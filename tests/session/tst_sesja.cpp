@@ -77,8 +77,8 @@ Dokumentacja przyklad(TFDbf& s)
     };
     d.idMarka = pierwszy(QStringLiteral("Marka"), false);
     const std::pair<int, const char*> sloty[] = {
-        {sRedukt, "Reduktory"}, {sECU, "ECU"},           {sSCG, "SCG"},
-        {sWtrysk, "Wtrysk"},    {sFiltrFl, "FiltrFl"},   {sPrzewGaz, "PrzewGaz"},
+        {sRedukt, "Reduktory"},    {sECU, "ECU"},         {sSCG, "SCG"},
+        {sWtrysk, "Wtrysk"},       {sFiltrFl, "FiltrFl"}, {sPrzewGaz, "PrzewGaz"},
         {sZbiornik2, "Zbiorniki"}, {sWieloz2, "Wieloz"}};
     for (const auto& [slot, tabela] : sloty)
         d.slot(slot).id = pierwszy(QString::fromLatin1(tabela));
