@@ -37,9 +37,7 @@ constexpr int kWysokoscWiersza = StronaListy::kWysokoscWiersza;
 } // namespace
 
 struct TFrame1::Lista {
-    DimListModel* model = nullptr;       // child of the frame
-    DimListDelegate* delegate = nullptr; // child of the frame
-    QPointer<QLineEdit> EFiltr;          // the main window's search box
+    QPointer<QLineEdit> EFiltr; // the main window's search box
     // Holds the search text until the main window hands over its box
     // (never shown).
     QLineEdit wlasnyFiltr;
@@ -72,8 +70,6 @@ TFrame1::TFrame1(QWidget* parent)
     ui->pg1->tabBar()->hide();
     ui->pg1->setCurrentWidget(ui->ts1);
 
-    d->model = m_lista->model();
-    d->delegate = m_lista->delegate();
     QTableView* g = m_lista->grid();
     g->installEventFilter(this);
     connect(g->horizontalHeader(), &QHeaderView::sectionClicked, this,
@@ -82,7 +78,7 @@ TFrame1::TFrame1(QWidget* parent)
             [this](const QModelIndex& current) { onCurrentRowChanged(current.row()); });
     // Raised while the grid paints or scrolls: shown once that is over.
     connect(
-        d->model, &DimListModel::fetchFailed, this,
+        m_lista->model(), &DimListModel::fetchFailed, this,
         [this](const QString& message) { pokaz(message, true); }, Qt::QueuedConnection);
     connect(&d->wlasnyFiltr, &QLineEdit::textChanged, this, &TFrame1::EFiltrChange);
 
@@ -101,7 +97,7 @@ TFrame1::~TFrame1()
     // The listener and the open cursor belong to the data module's
     // connection, which outlives the frame.
     d->ibvnts1.reset();
-    d->model->close();
+    m_lista->model()->close();
 }
 
 void TFrame1::Inicjuj(TFDbf* dbf)
@@ -109,14 +105,14 @@ void TFrame1::Inicjuj(TFDbf* dbf)
     if (dbf != m_dbf) {
         // A list or listener of another connection cannot stay.
         d->ibvnts1.reset();
-        d->model->close();
+        m_lista->model()->close();
     }
     m_dbf = dbf;
     cOrder = QStringLiteral("NAZWISKO");
     lEdycja = false;
     lNowy = false;
     d->zdarzenia = QStringList{kZmianaDim};
-    d->model->setOrder(cOrder);
+    m_lista->model()->setOrder(cOrder);
     m_edytor->Inicjuj(dbf);
 }
 
@@ -165,7 +161,7 @@ void TFrame1::pokaz(const Komunikat& k)
 
 bool TFrame1::isListOpen() const
 {
-    return d->model->isOpen();
+    return m_lista->model()->isOpen();
 }
 
 void TFrame1::OpenDim()
@@ -186,7 +182,7 @@ void TFrame1::OpenDim()
             AfterScroll = std::move(poPrzewinieciu);
     });
 
-    d->model->close();
+    m_lista->model()->close();
 
     db::sql::ListFilter f;
     f.where = cWhere;
@@ -199,19 +195,19 @@ void TFrame1::OpenDim()
     } else {
         id = 0; // every documentation: the list starts on its first row
     }
-    d->delegate->setSearch(f.search);
+    m_lista->delegate()->setSearch(f.search);
     // The first read fills the grid's screen and one row below it, so the
     // grid does not ask for more before it has painted.
     const int ekran = g->viewport()->height() / kWysokoscWiersza + 2;
-    d->model->open(m_dbf->IBT1, db::sql::listQuery(f), cOrder,
-                   g->isVisible() ? qMax(2, ekran) : DimListModel::kPaczka);
+    m_lista->model()->open(m_dbf->IBT1, db::sql::listQuery(f), cOrder,
+                           g->isVisible() ? qMax(2, ekran) : DimListModel::kPaczka);
     d->szukanyListy = f.search;
 
-    int wiersz = id > 0 ? d->model->locate(id) : -1;
-    if (wiersz < 0 && d->model->rowCount() > 0)
+    int wiersz = id > 0 ? m_lista->model()->locate(id) : -1;
+    if (wiersz < 0 && m_lista->model()->rowCount() > 0)
         wiersz = 0;
     if (wiersz >= 0) {
-        const QModelIndex ix = d->model->index(wiersz, kolumna);
+        const QModelIndex ix = m_lista->model()->index(wiersz, kolumna);
         g->setCurrentIndex(ix);
         g->scrollTo(ix);
     }
@@ -244,7 +240,7 @@ void TFrame1::GDb1TitleBtnClick(int column)
     if (pole.compare(cOrder, Qt::CaseInsensitive) == 0)
         return; // already ordered by it: nothing changes
     cOrder = pole;
-    d->model->setOrder(cOrder);
+    m_lista->model()->setOrder(cOrder);
     const int przed = d->otwarcia;
     setSzukany(QString()); // reopens the list when there was a search text
     if (d->otwarcia == przed)
@@ -276,13 +272,13 @@ void TFrame1::GDb1GetCellParams()
     const int row = m_lista->grid()->currentIndex().row();
     if (row < 0)
         return;
-    if (!lista::szukanyPasuje(s, d->model->keyAt(row)))
+    if (!lista::szukanyPasuje(s, m_lista->model()->keyAt(row)))
         setSzukany(QString());
 }
 
 void TFrame1::onCurrentRowChanged(int row)
 {
-    d->model->setIndicatorRow(row);
+    m_lista->model()->setIndicatorRow(row);
     if (AfterScroll)
         AfterScroll();
     // The search check may reopen the list: not from inside the selection
@@ -343,33 +339,37 @@ void TFrame1::ibvnts1EventAlert(const QString& name)
 
 bool TFrame1::isEmpty() const
 {
-    return d->model->rowCount() == 0;
+    return m_lista->model()->rowCount() == 0;
 }
 
 int TFrame1::currentId() const
 {
-    return d->model->idAt(m_lista->grid()->currentIndex().row());
+    return m_lista->model()->idAt(m_lista->grid()->currentIndex().row());
 }
 
 int TFrame1::currentStat() const
 {
-    return d->model->statAt(m_lista->grid()->currentIndex().row());
+    return m_lista->model()->statAt(m_lista->grid()->currentIndex().row());
+}
+
+const Dokumentacja* TFrame1::wiersz() const
+{
+    const int row = m_lista->grid()->currentIndex().row();
+    if (row < 0 || row >= m_lista->model()->rowCount())
+        return nullptr;
+    return &m_lista->model()->fullRow(row);
 }
 
 Dokumentacja TFrame1::biezaca() const
 {
-    const int row = m_lista->grid()->currentIndex().row();
-    if (row < 0 || row >= d->model->rowCount())
-        return {};
-    return d->model->fullRow(row);
+    const Dokumentacja* w = wiersz();
+    return w ? *w : Dokumentacja{};
 }
 
 QVariant TFrame1::currentField(const QString& name) const
 {
-    const int row = m_lista->grid()->currentIndex().row();
-    if (row < 0 || row >= d->model->rowCount())
-        return {};
-    return d->model->fullRow(row).pole(name);
+    const Dokumentacja* w = wiersz();
+    return w ? w->pole(name) : QVariant();
 }
 
 QString TFrame1::NrDokWRoku()
@@ -394,12 +394,12 @@ QTableView* TFrame1::grid() const
 
 DimListModel* TFrame1::listModel() const
 {
-    return d->model;
+    return m_lista->model();
 }
 
 DimListDelegate* TFrame1::listDelegate() const
 {
-    return d->delegate;
+    return m_lista->delegate();
 }
 
 // ------------------------------------------------------------ editor page
@@ -496,17 +496,17 @@ void TFrame1::koniecEdycji()
 void TFrame1::pokazWiersz(int id)
 {
     OpenDim();
-    int wiersz = d->model->locate(id);
+    int wiersz = m_lista->model()->locate(id);
     if (wiersz < 0 && !szukany().isEmpty()) {
         // The search text hides the saved row: the whole list again.
         setSzukany(QString());
         if (isListOpen())
-            wiersz = d->model->locate(id);
+            wiersz = m_lista->model()->locate(id);
     }
     if (wiersz < 0)
         return;
     QTableView* g = m_lista->grid();
-    const QModelIndex ix = d->model->index(wiersz, qMax(0, g->currentIndex().column()));
+    const QModelIndex ix = m_lista->model()->index(wiersz, qMax(0, g->currentIndex().column()));
     g->setCurrentIndex(ix);
     g->scrollTo(ix);
 }

@@ -196,6 +196,9 @@ public slots:
 
 private:
     void onCurrentRowChanged(int row);
+    // The whole current row (the list's cached read of it); null when the
+    // list has no current row.
+    const Dokumentacja* wiersz() const;
     // Reopens the list and makes the row with this ID current (dropping a
     // search text that hides it).
     void pokazWiersz(int id);

@@ -255,9 +255,4 @@ const QStringList& Dokumentacja::kolumny()
     return l;
 }
 
-QString Dokumentacja::numer() const
-{
-    return kodZ + u' ' + nrPoj + u' ' + wRoku;
-}
-
 } // namespace trelix

@@ -122,9 +122,6 @@ struct Dokumentacja {
     // the list's NRDOK.
     static const QStringList& kolumny();
 
-    // The documentation number: KODZ, NRPOJ and WROKU joined by blanks.
-    QString numer() const;
-
     const Skladnik& slot(int s) const { return skladnik[size_t(s)]; }
     Skladnik& slot(int s) { return skladnik[size_t(s)]; }
 

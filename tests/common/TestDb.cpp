@@ -74,4 +74,15 @@ db::Attachment attach(const db::ConnectParams& p)
     return a;
 }
 
+QVariant jedna(db::Attachment& att, const QString& sql)
+{
+    db::Transaction tra(att);
+    tra.start();
+    db::Statement q(tra, sql);
+    db::ResultSet rs = q.open();
+    const QVariant v = rs.next() ? rs.field(0).value() : QVariant();
+    tra.commit();
+    return v;
+}
+
 } // namespace trelix::test

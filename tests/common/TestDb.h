@@ -35,6 +35,10 @@ private:
 // Opens a new attachment with the params.
 db::Attachment attach(const db::ConnectParams& p);
 
+// The first column of the first row of `sql`, read in a transaction of its
+// own on `att`; invalid when there is no row.
+QVariant jedna(db::Attachment& att, const QString& sql);
+
 } // namespace trelix::test
 
 // Skips the test when the server group runs without a server.

@@ -5,6 +5,7 @@
 // the signal that tells the main window to disable its actions.
 #include "DemoDb.h"
 #include "common/ListaTest.h"
+#include "common/DemoSesja.h"
 #include "common/TestDb.h"
 
 #include "session/UDb.h"
@@ -105,38 +106,34 @@ private:
     bool idzDo(const std::function<bool()>& pasuje);
     QString txt(const char* name) const { return c<QLineEdit>(name)->text(); }
 
-    test::TestDb m_fx;
-    ConnectParams m_p;
-    CichyStartupUi m_start;
-    std::unique_ptr<TFDbf> m_dbf;
+    test::DemoSesja m_fx;
+    TFDbf* m_dbf = nullptr;
     std::unique_ptr<TFrame1> m_frm;
     QStringList m_komunikaty;
 };
 
 void TstEditor::initTestCase()
 {
-    TRELIX_REQUIRE_DB(m_fx);
-    m_p = m_fx.create();
-    Attachment att = test::attach(m_p);
-    demo::fillDatabase(att);
-    demo::addRecords(att, 40);
+    if (!m_fx.utworz(40))
+        QSKIP(qPrintable(m_fx.unavailable()));
     {
+        Attachment att = m_fx.polacz();
         Transaction tra(att);
         tra.start();
         QVERIFY(zapiszZerowy(tra) > 0);
         tra.commit();
     }
-    att.close();
-    m_dbf = std::make_unique<TFDbf>(Instalacja{}, m_start);
+    m_dbf = &m_fx.sesja();
+    m_dbf->DaneFirmy.Monter = {};
     m_dbf->DaneFirmy.Monter[0].Nazwisko = QStringLiteral("Jan Montażysta");
     m_dbf->DaneFirmy.Monter[3].Nazwisko = QStringLiteral("Ewa Fachowa");
-    m_dbf->IBDB1.open(m_p);
 }
 
 void TstEditor::cleanupTestCase()
 {
     m_frm.reset();
-    m_dbf.reset();
+    m_dbf = nullptr;
+    m_fx.zamknij();
 }
 
 void TstEditor::init()
@@ -146,7 +143,7 @@ void TstEditor::init()
     m_frm->resize(1076, 640);
     m_frm->komunikator = [this](const Komunikat& k) { m_komunikaty << k.tekst; };
     m_frm->reguly().komunikator = [this](const Komunikat& k) { m_komunikaty << k.tekst; };
-    m_frm->Inicjuj(m_dbf.get());
+    m_frm->Inicjuj(m_dbf);
     m_frm->OpenDim();
     QVERIFY(!m_frm->isEmpty());
 }

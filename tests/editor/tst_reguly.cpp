@@ -4,6 +4,7 @@
 // fitter, diagnostics, and the tank chain type -> diameter -> capacity ->
 // tank on the demo dictionaries (picker, several tanks, no tank, tank 2 on
 // its own, multivalve dropped).
+#include "common/DemoSesja.h"
 #include "common/TestDb.h"
 
 #include "DemoDb.h"
@@ -220,10 +221,9 @@ private:
     int indeksTypu(int id) const;
     int picker(TFWyswZest& d);
 
-    test::TestDb m_fx;
+    test::DemoSesja m_fx;
     QString m_bezBazy;
-    CichyStartupUi m_start;
-    std::unique_ptr<TFDbf> m_dbf;
+    TFDbf* m_dbf = nullptr;
     QVector<TaProd> m_typy;
 
     std::unique_ptr<QWidget> m_root;
@@ -240,13 +240,11 @@ private:
 
 void TstReguly::initTestCase()
 {
-    m_bezBazy = m_fx.unavailable();
-    if (!m_bezBazy.isEmpty())
+    if (!m_fx.utworz(0)) {
+        m_bezBazy = m_fx.unavailable();
         return;
-    const ConnectParams par = m_fx.create();
-    m_dbf = std::make_unique<TFDbf>(Instalacja{}, m_start);
-    m_dbf->IBDB1.open(par);
-    demo::fillDatabase(m_dbf->IBDB1);
+    }
+    m_dbf = &m_fx.sesja();
     Statement q(m_dbf->IBT1, sql::selectTypyZbiornikow());
     ResultSet rs = q.open();
     while (rs.next())
@@ -257,7 +255,8 @@ void TstReguly::initTestCase()
 
 void TstReguly::cleanupTestCase()
 {
-    m_dbf.reset();
+    m_dbf = nullptr;
+    m_fx.zamknij();
 }
 
 void TstReguly::init()

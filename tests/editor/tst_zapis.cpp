@@ -4,6 +4,7 @@
 // only the second tank filled, copy to a new documentation, cancel of a
 // new one, texts the database cannot store).
 #include "common/ListaTest.h"
+#include "common/DemoSesja.h"
 #include "common/TestDb.h"
 #include "DemoDb.h"
 
@@ -32,16 +33,7 @@ using namespace trelix::db;
 
 namespace {
 
-QVariant jedna(Attachment& att, const QString& sql)
-{
-    Transaction tra(att);
-    tra.start();
-    Statement q(tra, sql);
-    ResultSet rs = q.open();
-    const QVariant v = rs.next() ? rs.field(0).value() : QVariant();
-    tra.commit();
-    return v;
-}
+using test::jedna;
 
 int liczba(Attachment& att, const QString& sql)
 {
@@ -93,36 +85,32 @@ private:
     bool idzDo(const std::function<bool()>& pasuje);
     void nowaRamka(TFDbf* dbf);
 
-    test::TestDb m_fx;
-    ConnectParams m_p;
+    test::DemoSesja m_demo;
+    test::TestDb m_fx; // private databases of single cases
     CichyStartupUi m_start;
-    std::unique_ptr<TFDbf> m_dbf;
+    TFDbf* m_dbf = nullptr;
     std::unique_ptr<TFrame1> m_frm;
     QStringList m_komunikaty;
 };
 
 void TstZapis::initTestCase()
 {
-    TRELIX_REQUIRE_DB(m_fx);
-    m_p = m_fx.create();
-    Attachment att = test::attach(m_p);
-    demo::fillDatabase(att);
-    demo::addRecords(att, 40);
-    att.close();
-    m_dbf = std::make_unique<TFDbf>(Instalacja{}, m_start);
+    if (!m_demo.utworz(40))
+        QSKIP(qPrintable(m_demo.unavailable()));
+    m_dbf = &m_demo.sesja();
     m_dbf->DaneFirmy.KodZ = QStringLiteral("WAW-042");
     m_dbf->DaneFirmy.FMiejsc = QStringLiteral("Łódź");
     m_dbf->DaneFirmy.DataITS = QStringLiteral("2024-03-15X");
     m_dbf->DaneFirmy.NrITS = QStringLiteral(" 0123 ");
     m_dbf->DaneFirmy.WerD = QStringLiteral("24.11");
     m_dbf->cUpowazniony = QStringLiteral("Anna Żak");
-    m_dbf->IBDB1.open(m_p);
 }
 
 void TstZapis::cleanupTestCase()
 {
     m_frm.reset();
-    m_dbf.reset();
+    m_dbf = nullptr;
+    m_demo.zamknij();
 }
 
 void TstZapis::nowaRamka(TFDbf* dbf)
@@ -138,7 +126,7 @@ void TstZapis::nowaRamka(TFDbf* dbf)
 void TstZapis::init()
 {
     if (m_dbf)
-        nowaRamka(m_dbf.get());
+        nowaRamka(m_dbf);
 }
 
 void TstZapis::cleanup()

@@ -16,16 +16,7 @@ using namespace trelix::db;
 
 namespace {
 
-QVariant jedna(Attachment& att, const QString& sql)
-{
-    Transaction tra(att);
-    tra.start();
-    Statement q(tra, sql);
-    ResultSet rs = q.open();
-    const QVariant v = rs.next() ? rs.field(0).value() : QVariant();
-    tra.commit();
-    return v;
-}
+using test::jedna;
 
 // A documentation with something in every kind of field.
 Dokumentacja przyklad(TFDbf& s)
