@@ -8,6 +8,7 @@
 #include "db/Win1250.h"
 
 #include <QDate>
+#include <QLocale>
 
 #include <cmath>
 
@@ -15,44 +16,129 @@ namespace trelix::zapis {
 
 namespace {
 
-// Text parameters and the caption of the field they come from.
+// Text parameters, the caption of the field they come from and the length
+// the procedure declares (0: a blob, no limit here).
 struct PoleTekstu {
     const char* parametr;
     const char* pole;
+    int dlugosc;
 };
 const PoleTekstu kPolaTekstu[] = {
-    {"CNAZWISKO", "Nazwisko"},
-    {"CIMIE", "Imię"},
-    {"CMIASTO", "Miejscowość"},
-    {"CKODP", "Kod pocztowy"},
-    {"CULICA", "Ulica"},
-    {"CTEL", "Telefon"},
-    {"CKOM", "Tel. kom."},
-    {"CMAIL", "e-mail"},
-    {"CNIP", "NIP"},
-    {"CNRREJ", "Nr rejestracyjny"},
-    {"CMODEL", "Model"},
-    {"CKAT", "Kategoria pojazdu"},
-    {"CVIN", "Nr VIN"},
-    {"CKODZ", "Kod zakładu"},
-    {"CPRZYG", "Przygotował"},
-    {"CMIEJDIM", "Miejsce sporządzenia DIM"},
-    {"CPRZESZKOL", "Przeszkolony w zakresie eksploatacji instalacji"},
-    {"CNRZBR", "Nr zbiornika 1"},
-    {"CNRPROTZBR", "Nr protokołu zbiornika 1"},
-    {"CNRZBR2", "Nr zbiornika 2"},
-    {"CNRPROTZBR2", "Nr protokołu zbiornika 2"},
-    {"CVER", "Wersja"},
-    {"BUWAGI1", "Uwagi dotyczące pojazdu"},
-    {"BUWAGI2", "Uwagi"},
-    {"CITS", "ITS"},
-    {"COSMONT", "Imię i nazwisko montera"},
-    {"COSMONTSTAN", "Stanowisko montera"},
-    {"ERRBENZ", "Zapisane błędy"},
-    {"UWAGIBENZ", "Uwagi przed montażem"},
+    {"CNAZWISKO", "Nazwisko", 120},
+    {"CIMIE", "Imię", 120},
+    {"CMIASTO", "Miejscowość", 60},
+    {"CKODP", "Kod pocztowy", 6},
+    {"CULICA", "Ulica", 60},
+    {"CTEL", "Telefon", 15},
+    {"CKOM", "Tel. kom.", 15},
+    {"CMAIL", "e-mail", 100},
+    {"CNIP", "NIP", 13},
+    {"CNRREJ", "Nr rejestracyjny", 15},
+    {"CMODEL", "Model", 40},
+    {"CKAT", "Kategoria pojazdu", 2},
+    {"CVIN", "Nr VIN", 40},
+    {"CKODZ", "Kod zakładu", 10},
+    {"CPRZYG", "Przygotował", 30},
+    {"CMIEJDIM", "Miejsce sporządzenia DIM", 30},
+    {"CPRZESZKOL", "Przeszkolony w zakresie eksploatacji instalacji", 40},
+    {"CNRZBR", "Nr zbiornika 1", 40},
+    {"CNRPROTZBR", "Nr protokołu zbiornika 1", 40},
+    {"CNRZBR2", "Nr zbiornika 2", 40},
+    {"CNRPROTZBR2", "Nr protokołu zbiornika 2", 40},
+    {"CVER", "Wersja", 12},
+    {"BUWAGI1", "Uwagi dotyczące pojazdu", 0},
+    {"BUWAGI2", "Uwagi", 0},
+    {"CITS", "ITS", 15},
+    {"COSMONT", "Imię i nazwisko montera", 30},
+    {"COSMONTSTAN", "Stanowisko montera", 25},
+    {"ERRBENZ", "Zapisane błędy", 40},
+    {"UWAGIBENZ", "Uwagi przed montażem", 80},
 };
 
+// Number parameters a user fills, with their caption and the range of the
+// procedure's type (SMALLINT, INTEGER, NUMERIC(5,2)).
+struct PoleLiczby {
+    const char* parametr;
+    const char* pole;
+    double min, max;
+};
+constexpr double kSmallMin = -32768, kSmallMax = 32767;
+constexpr double kIntMin = -2147483648.0, kIntMax = 2147483647.0;
+constexpr double kNum52 = 999.99;
+const PoleLiczby kPolaLiczb[] = {
+    {"NROKP", "Rok produkcji", kSmallMin, kSmallMax},
+    {"NPOJEMN", "Pojemność (ccm)", kSmallMin, kSmallMax},
+    {"NILZAW", "Ilość zaworów", kSmallMin, kSmallMax},
+    {"NILCYL", "Ilość cylindrów", kSmallMin, kSmallMax},
+    {"NSTANL", "Stan licznika (km)", kIntMin, kIntMax},
+    {"NCOJ", "CO bieg jałowy (LPG)", -kNum52, kNum52},
+    {"NHCJ", "HC bieg jałowy (LPG)", kSmallMin, kSmallMax},
+    {"NCOW", "CO obroty podwyższone (LPG)", -kNum52, kNum52},
+    {"NHCW", "HC obroty podwyższone (LPG)", kSmallMin, kSmallMax},
+    {"NLAMBDA", "Lambda (LPG)", -kNum52, kNum52},
+    {"COJB", "CO bieg jałowy (benzyna)", -kNum52, kNum52},
+    {"HCJB", "HC bieg jałowy (benzyna)", kSmallMin, kSmallMax},
+    {"COPB", "CO obroty podwyższone (benzyna)", -kNum52, kNum52},
+    {"HCPB", "HC obroty podwyższone (benzyna)", kSmallMin, kSmallMax},
+    {"LPB", "Lambda (benzyna)", -kNum52, kNum52},
+};
+
+// "znak", "znaki", "znaków" after a number.
+QString znaki(qsizetype n)
+{
+    const qsizetype j = n % 10, d = n % 100;
+    if (n == 1)
+        return QStringLiteral("%1 znak").arg(n);
+    if (j >= 2 && j <= 4 && (d < 12 || d > 14))
+        return QStringLiteral("%1 znaki").arg(n);
+    return QStringLiteral("%1 znaków").arg(n);
+}
+
+QString liczbaTekst(double v)
+{
+    QLocale l(QLocale::Polish);
+    l.setNumberOptions(QLocale::OmitGroupSeparator);
+    return l.toString(v, 'f', v == std::trunc(v) ? 0 : 2);
+}
+
 } // namespace
+
+std::optional<PozaGranica> pozaGranica(const QVariantMap& parametry)
+{
+    for (const PoleTekstu& p : kPolaTekstu) {
+        const qsizetype n = parametry.value(QLatin1String(p.parametr)).toString().size();
+        if (p.dlugosc > 0 && n > p.dlugosc) {
+            const QString pole = QString::fromUtf8(p.pole);
+            return PozaGranica{
+                QLatin1String(p.parametr), pole,
+                QStringLiteral("Pole „%1” jest za długie: ma %2, a można zapisać najwyżej %3.")
+                    .arg(pole, znaki(n), znaki(p.dlugosc))};
+        }
+    }
+    for (const PoleLiczby& p : kPolaLiczb) {
+        bool ok = false;
+        const double v = parametry.value(QLatin1String(p.parametr)).toDouble(&ok);
+        // Rounded as the column stores it.
+        const double zapisana = p.max == kNum52 ? std::round(v * 100.0) / 100.0 : v;
+        if (ok && std::isfinite(v) && zapisana >= p.min && zapisana <= p.max)
+            continue;
+        const QString pole = QString::fromUtf8(p.pole);
+        return PozaGranica{QLatin1String(p.parametr), pole,
+                           QStringLiteral("Pole „%1” ma wartość spoza zakresu: można zapisać "
+                                          "liczbę od %2 do %3.")
+                               .arg(pole, liczbaTekst(p.min), liczbaTekst(p.max))};
+    }
+    return std::nullopt;
+}
+
+QList<GranicaTekstu> graniceTekstow()
+{
+    QList<GranicaTekstu> l;
+    for (const PoleTekstu& p : kPolaTekstu)
+        l.append(GranicaTekstu{QLatin1String(p.parametr), QString::fromUtf8(p.pole), p.dlugosc});
+    return l;
+}
+
 
 const QStringList& nazwyParametrow()
 {
@@ -246,6 +332,9 @@ WynikZapisu zapisz(TFDbf& sesja, const Dokumentacja& d)
     // Nothing is stored in place of a character the code page lacks.
     if (const std::optional<ZnakSpoza> z = znakSpoza(par))
         return {WynikZapisu::ZnakSpoza, 0, komunikat(*z)};
+    // Nor anything the procedure would refuse or cut.
+    if (const std::optional<PozaGranica> g = pozaGranica(par))
+        return {WynikZapisu::PozaGranica, 0, g->komunikat};
     try {
         db::ZapisWTransakcji zapis(sesja.IBT2);
         int nOK = -1;

@@ -64,6 +64,26 @@ std::optional<ZnakSpoza> znakSpoza(const QVariantMap& parametry);
 // The message of a refused save for it.
 QString komunikat(const ZnakSpoza& z);
 
+// A parameter whose value the procedure cannot take: a text longer than
+// it declares, a number outside its type's range. The field as the user
+// knows it and the message of the refused save.
+struct PozaGranica {
+    QString parametr;
+    QString pole;
+    QString komunikat;
+};
+// The first such parameter (texts first, in declaration order); nullopt
+// when all fit.
+std::optional<PozaGranica> pozaGranica(const QVariantMap& parametry);
+
+// The length each text parameter may have (0: a blob, not limited here).
+struct GranicaTekstu {
+    QString parametr;
+    QString pole;
+    int dlugosc;
+};
+QList<GranicaTekstu> graniceTekstow();
+
 // Declaration order of NOWY_DIM's inputs.
 const QStringList& nazwyParametrow();
 
@@ -75,6 +95,7 @@ struct WynikZapisu {
         Zapisany,  // written and committed; id is the row's
         Odmowa,    // the procedure refused (a negative NOK); nothing written
         ZnakSpoza, // a text the database cannot hold; nothing sent
+        PozaGranica, // too long or out of range for the procedure; nothing sent
         BladBazy,  // the server failed; nothing written
     };
     Stan stan = BladBazy;

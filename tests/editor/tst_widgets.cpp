@@ -1,10 +1,13 @@
 // The editor's input widgets: the editing rules of the numeric box driven
 // directly (caret, selection, separator, sign, missing value, cut and paste),
 // its conversions and formatting, the box itself under real key events and
-// the clipboard, its range signals, and the keyboard read-only combo box.
+// the clipboard, its range signals, the keyboard read-only combo box, and
+// the typing limit of the plain boxes.
 #include "editor/ComboBoxKB.h"
 #include "editor/FnpNumericEdit.h"
 #include "editor/NumericEditCore.h"
+#include "editor/LimitWpisywania.h"
+#include "editor/WielkieLitery.h"
 
 #include <QAction>
 #include <QApplication>
@@ -262,6 +265,10 @@ private slots:
     void comboReadOnlySwallowsKeys_data();
     void comboReadOnlySwallowsKeys();
     void comboReadOnlyReachesLaterEditPart();
+
+    // The typing limit of a plain box.
+    void typingLimit_data();
+    void typingLimit();
 };
 
 void TstWidgets::initTestCase()
@@ -1176,6 +1183,61 @@ void TstWidgets::comboReadOnlyReachesLaterEditPart()
     // Typing into it changes nothing either.
     QTest::keyClicks(&c, QStringLiteral("x"));
     QCOMPARE(c.currentText(), QStringLiteral("jeden"));
+}
+
+void TstWidgets::typingLimit_data()
+{
+    QTest::addColumn<QString>("poczatek"); // set by the program
+    QTest::addColumn<int>("kursor");
+    QTest::addColumn<int>("zaznaczone"); // characters selected from the cursor
+    QTest::addColumn<bool>("wklej");
+    QTest::addColumn<QString>("wejscie");
+    QTest::addColumn<QString>("wynik");
+    // The limit is 5.
+    QTest::newRow("typing stops at the limit") << "" << 0 << 0 << false << "1234567" << "12345";
+    QTest::newRow("paste cut to what fits") << "abc" << 3 << 0 << true << "12345" << "ABC12";
+    QTest::newRow("paste into the middle") << "abcd" << 2 << 0 << true << "XYZ" << "ABXCD";
+    QTest::newRow("paste that does not fit at all") << "abcde" << 2 << 0 << true << "XY"
+                                                    << "ABCDE";
+    QTest::newRow("loaded text longer than the limit, typed into")
+        << "ABCDEFGH" << 8 << 0 << false << "x" << "ABCDEFGH";
+    QTest::newRow("loaded text shortened, Backspace") << "ABCDEFGH" << 8 << 0 << false << "\b"
+                                           << "ABCDEFG";
+    QTest::newRow("loaded text, a selection replaced") << "ABCDEFGH" << 2 << 2 << false << "x"
+                                                       << "ABXEFGH";
+    QTest::newRow("loaded text, paste replaces a selection")
+        << "ABCDEFGH" << 0 << 3 << true << "123456" << "123DEFGH";
+    QTest::newRow("the box's validator still runs") << "" << 0 << 0 << false << "ab1c" << "AB1C";
+}
+
+void TstWidgets::typingLimit()
+{
+    QFETCH(QString, poczatek);
+    QFETCH(int, kursor);
+    QFETCH(int, zaznaczone);
+    QFETCH(bool, wklej);
+    QFETCH(QString, wejscie);
+    QDialog okno;
+    auto* e = new QLineEdit(&okno);
+    e->setMaxLength(5);
+    e->setValidator(new WielkieLitery(e));
+    LimitWpisywania::ustaw(e);
+    okno.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&okno));
+    e->setFocus();
+    e->setText(poczatek);
+    QCOMPARE(e->text(), poczatek.toUpper()); // whole, however long
+    e->setCursorPosition(kursor);
+    if (zaznaczone)
+        e->setSelection(kursor, zaznaczone);
+    if (wklej) {
+        QGuiApplication::clipboard()->setText(wejscie);
+        e->paste();
+    } else {
+        QTest::keyClicks(e, wejscie);
+    }
+    QTEST(e->text(), "wynik");
+    QVERIFY(e->hasAcceptableInput());
 }
 
 QTEST_MAIN(TstWidgets)

@@ -18,8 +18,10 @@
 #include "editor/GlTrelix.h"
 #include "session/Walidacja.h"
 #include "session/ZapisDim.h"
+#include "editor/LimitWpisywania.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -72,6 +74,12 @@ private slots:
     void cancelOfNewLeavesDatabase();
     void unrepresentableRefused_data();
     void unrepresentableRefused();
+    void longStoredTextsSavedWhole_data();
+    void longStoredTextsSavedWhole();
+    void typingLimitsWithinTheProcedure_data();
+    void typingLimitsWithinTheProcedure();
+    void valuesTheProcedureCannotTakeRefused_data();
+    void valuesTheProcedureCannotTakeRefused();
 
 private:
     template <typename T> T* c(const char* name) const
@@ -660,6 +668,130 @@ void TstZapis::unrepresentableRefused()
         QCOMPARE(jedna(m_dbf->IBDB1, wszystko).toString(), przed);
         m_frm->btnAnulujClick();
     }
+}
+
+void TstZapis::longStoredTextsSavedWhole_data()
+{
+    QTest::addColumn<QString>("kolumna");
+    QTest::addColumn<QString>("kontrolka");
+    QTest::addColumn<int>("dlugosc");
+    // Columns longer than what their box lets the user type.
+    QTest::newRow("surname") << "NAZWISKO" << "ENazwisko" << 110;
+    QTest::newRow("first name") << "IMIE" << "EImie" << 120;
+    QTest::newRow("tank 1 number") << "NRZBR" << "EZbNr1" << 35;
+    QTest::newRow("tank 2 number") << "NRZBR2" << "EZbNr2" << 40;
+    QTest::newRow("tank 1 protocol") << "NRPROTZBR" << "ENrProtZB1" << 38;
+    QTest::newRow("tank 2 protocol") << "NRPROTZBR2" << "ENrProtZB2" << 31;
+}
+
+void TstZapis::longStoredTextsSavedWhole()
+{
+    TRELIX_REQUIRE_DB(m_fx);
+    QFETCH(QString, kolumna);
+    QFETCH(QString, kontrolka);
+    QFETCH(int, dlugosc);
+    const int id = m_frm->currentId();
+    QString tekst;
+    for (int i = 0; i < dlugosc; ++i)
+        tekst += QChar(u'A' + i % 26);
+    m_dbf->IBDB1.executeImmediate(
+        QStringLiteral("UPDATE DIM SET %1='%2' WHERE ID=%3").arg(kolumna, tekst).arg(id));
+    m_frm->OpenDim();
+    QVERIFY(idzDo([&] { return m_frm->currentId() == id; }));
+    // Shown whole, in show mode and for editing.
+    QVERIFY(m_frm->wejdz(2, false));
+    QCOMPARE(e(qPrintable(kontrolka))->text(), tekst);
+    m_frm->btnAnulujClick();
+    QVERIFY(m_frm->wejdz(1, false));
+    QCOMPARE(e(qPrintable(kontrolka))->text(), tekst);
+    // Saved unchanged: nothing cut.
+    m_frm->btnZapiszClick();
+    QVERIFY2(m_komunikaty.isEmpty(), qPrintable(m_komunikaty.join(u'|')));
+    QCOMPARE(jedna(m_dbf->IBDB1, QStringLiteral("SELECT %1 FROM DIM WHERE ID=%2").arg(kolumna).arg(id))
+                 .toString(),
+             tekst);
+}
+
+void TstZapis::typingLimitsWithinTheProcedure_data()
+{
+    QTest::addColumn<QString>("kontrolka");
+    QTest::addColumn<QString>("parametr");
+    const std::pair<const char*, const char*> pary[] = {
+        {"ENazwisko", "CNAZWISKO"}, {"EImie", "CIMIE"},          {"EKodP", "CKODP"},
+        {"EMiasto", "CMIASTO"},     {"EUlica", "CULICA"},        {"ENip", "CNIP"},
+        {"ETel", "CTEL"},           {"ETelKom", "CKOM"},         {"EMail", "CMAIL"},
+        {"ENrRej", "CNRREJ"},       {"EModel", "CMODEL"},        {"EVin", "CVIN"},
+        {"EPrzeszkol", "CPRZESZKOL"}, {"EZbNr1", "CNRZBR"},      {"ENrProtZB1", "CNRPROTZBR"},
+        {"EZbNr2", "CNRZBR2"},      {"ENrProtZB2", "CNRPROTZBR2"}, {"EUwagiBenz", "UWAGIBENZ"},
+        {"EErrBenz", "ERRBENZ"},    {"EOsMont", "COSMONT"},
+    };
+    for (const auto& [k, p] : pary)
+        QTest::newRow(k) << QString::fromLatin1(k) << QString::fromLatin1(p);
+}
+
+void TstZapis::typingLimitsWithinTheProcedure()
+{
+    TRELIX_REQUIRE_DB(m_fx);
+    QFETCH(QString, kontrolka);
+    QFETCH(QString, parametr);
+    QWidget* w = m_frm->edytor()->findChild<QWidget*>(kontrolka);
+    QVERIFY(w);
+    auto* pole = qobject_cast<QLineEdit*>(w);
+    if (auto* cb = qobject_cast<QComboBox*>(w))
+        pole = cb->lineEdit();
+    QVERIFY(pole);
+    int dlugosc = -1;
+    for (const zapis::GranicaTekstu& g : zapis::graniceTekstow())
+        if (g.parametr == parametr)
+            dlugosc = g.dlugosc;
+    QVERIFY(dlugosc > 0);
+    const int limit = limitWpisywania(pole);
+    QVERIFY2(limit > 0 && limit <= dlugosc,
+             qPrintable(QStringLiteral("%1: %2 > %3").arg(kontrolka).arg(limit).arg(dlugosc)));
+    // The user can type no more than that.
+    QVERIFY(m_frm->wejdz(0, false));
+    pole->setFocus();
+    pole->clear();
+    QTest::keyClicks(pole, QString(limit + 5, u'7'));
+    QCOMPARE(pole->text().size(), limit);
+    m_frm->btnAnulujClick();
+}
+
+void TstZapis::valuesTheProcedureCannotTakeRefused_data()
+{
+    QTest::addColumn<QString>("kontrolka");
+    QTest::addColumn<QString>("tekst");
+    QTest::addColumn<QString>("komunikat");
+    QTest::newRow("fitter longer than 30")
+        << "EOsMont" << QString(31, u'M')
+        << QStringLiteral("Pole „Imię i nazwisko montera” jest za długie: ma 31 znaków, a można "
+                          "zapisać najwyżej 30 znaków.");
+    QTest::newRow("capacity 99999")
+        << "EPojemn" << QStringLiteral("99999")
+        << QStringLiteral("Pole „Pojemność (ccm)” ma wartość spoza zakresu: można zapisać liczbę "
+                          "od -32768 do 32767.");
+}
+
+void TstZapis::valuesTheProcedureCannotTakeRefused()
+{
+    TRELIX_REQUIRE_DB(m_fx);
+    QFETCH(QString, kontrolka);
+    QFETCH(QString, tekst);
+    QFETCH(QString, komunikat);
+    const QString wszystko = QStringLiteral("SELECT COUNT(*)||':'||LIST(HASH(NAZWISKO), ',') FROM DIM");
+    const QString przed = jedna(m_dbf->IBDB1, wszystko).toString();
+    QVERIFY(m_frm->wejdz(1, false));
+    QWidget* w = m_frm->edytor()->findChild<QWidget*>(kontrolka);
+    if (auto* cb = qobject_cast<QComboBox*>(w))
+        cb->setEditText(tekst);
+    else
+        qobject_cast<QLineEdit*>(w)->setText(tekst);
+    m_frm->btnZapiszClick();
+    QCOMPARE(m_komunikaty, QStringList{komunikat});
+    QVERIFY(m_frm->lEdycja);
+    QVERIFY(!m_dbf->IBT2.isActive());
+    QCOMPARE(jedna(m_dbf->IBDB1, wszystko).toString(), przed);
+    m_frm->btnAnulujClick();
 }
 
 QTEST_MAIN(TstZapis)

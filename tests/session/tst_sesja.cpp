@@ -91,6 +91,7 @@ private slots:
     void secondTankOnlyIsSavedFirst();
     void refusals_data();
     void refusals();
+    void limitsAreThoseOfTheProcedure();
     void statusFollowsCompleteness_data();
     void statusFollowsCompleteness();
     void numberOfTheYear();
@@ -177,8 +178,24 @@ void TstSesja::refusals_data()
         << QStringLiteral("Pole „Nazwisko” zawiera znak „И”, którego nie można zapisać w bazie "
                           "danych.");
     QTest::newRow("longer than the procedure takes")
-        << "kodP" << QStringLiteral("00-0000000") << int(zapis::WynikZapisu::BladBazy)
-        << QStringLiteral("Błąd dostępu do bazy");
+        << "kodP" << QStringLiteral("00-0000000") << int(zapis::WynikZapisu::PozaGranica)
+        << QStringLiteral("Pole „Kod pocztowy” jest za długie: ma 10 znaków, a można zapisać "
+                          "najwyżej 6 znaków.");
+    QTest::newRow("fitter over 30 characters")
+        << "osMont" << QString(31, u'M') << int(zapis::WynikZapisu::PozaGranica)
+        << QStringLiteral("Pole „Imię i nazwisko montera” jest za długie: ma 31 znaków, a można "
+                          "zapisać najwyżej 30 znaków.");
+    QTest::newRow("workshop town over 30 characters")
+        << "FMiejsc" << QStringLiteral("Miejscowość o bardzo długiej nazwie")
+        << int(zapis::WynikZapisu::PozaGranica)
+        << QStringLiteral("Pole „Miejsce sporządzenia DIM” jest za długie: ma 35 znaków, a można "
+                          "zapisać najwyżej 30 znaków.");
+    QTest::newRow("capacity beyond its column")
+        << "pojemn" << QStringLiteral("99999") << int(zapis::WynikZapisu::PozaGranica)
+        << QStringLiteral("Pole „Pojemność (ccm)” ma wartość spoza zakresu: można zapisać liczbę "
+                          "od -32768 do 32767.");
+    QTest::newRow("a stored name of 110 characters is whole")
+        << "nazwisko" << QString(110, u'N') << int(zapis::WynikZapisu::Zapisany) << QString();
 }
 
 void TstSesja::refusals()
@@ -191,12 +208,57 @@ void TstSesja::refusals()
     Attachment att = m_fx.polacz();
     const int przed = jedna(att, QStringLiteral("SELECT COUNT(*) FROM DIM")).toInt();
     Dokumentacja d = przyklad(s);
-    (pole == QLatin1String("nazwisko") ? d.nazwisko : d.kodP) = wartosc;
+    const QString miejsce = s.DaneFirmy.FMiejsc;
+    if (pole == QLatin1String("nazwisko"))
+        d.nazwisko = wartosc;
+    else if (pole == QLatin1String("kodP"))
+        d.kodP = wartosc;
+    else if (pole == QLatin1String("osMont"))
+        d.osMont = wartosc;
+    else if (pole == QLatin1String("pojemn"))
+        d.pojemn = wartosc.toInt();
+    else
+        s.DaneFirmy.FMiejsc = wartosc;
     const zapis::WynikZapisu w = zapis::zapisz(s, d);
+    s.DaneFirmy.FMiejsc = miejsce;
     QCOMPARE(int(w.stan), stan);
     QTEST(w.komunikat, "komunikat");
     QVERIFY(!s.IBT2.isActive());
+    if (stan == int(zapis::WynikZapisu::Zapisany)) {
+        // Saved whole.
+        QCOMPARE(jedna(att, QStringLiteral("SELECT NAZWISKO FROM DIM WHERE ID=%1").arg(w.id))
+                     .toString(),
+                 wartosc);
+        return;
+    }
     QCOMPARE(jedna(att, QStringLiteral("SELECT COUNT(*) FROM DIM")).toInt(), przed);
+}
+
+void TstSesja::limitsAreThoseOfTheProcedure()
+{
+    TRELIX_REQUIRE_SESJA(m_fx);
+    Attachment att = m_fx.polacz();
+    db::Transaction tra(att);
+    tra.start();
+    db::Statement q(tra, QStringLiteral(
+                             "SELECT TRIM(P.RDB$PARAMETER_NAME), F.RDB$FIELD_TYPE, "
+                             "F.RDB$CHARACTER_LENGTH FROM RDB$PROCEDURE_PARAMETERS P "
+                             "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = P.RDB$FIELD_SOURCE "
+                             "WHERE P.RDB$PROCEDURE_NAME = 'NOWY_DIM' AND P.RDB$PARAMETER_TYPE = 0"));
+    db::ResultSet rs = q.open();
+    QMap<QString, int> zadeklarowane; // texts and blobs: length, 0 for a blob
+    while (rs.next()) {
+        const int typ = rs.field(1).asInt();
+        if (typ == 37 || typ == 14) // VARCHAR, CHAR
+            zadeklarowane.insert(rs.field(0).asString(), rs.field(2).asInt());
+        else if (typ == 261) // BLOB
+            zadeklarowane.insert(rs.field(0).asString(), 0);
+    }
+    tra.commit();
+    QMap<QString, int> nasze;
+    for (const zapis::GranicaTekstu& g : zapis::graniceTekstow())
+        nasze.insert(g.parametr, g.dlugosc);
+    QCOMPARE(nasze, zadeklarowane);
 }
 
 void TstSesja::statusFollowsCompleteness_data()
