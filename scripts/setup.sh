@@ -11,6 +11,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev libgl-dev
   firebird-dev libfbclient2
   libzip-dev libucl-dev
+  # Qt's own texts in Polish (qtbase_pl.qm), read at start-up
+  qt6-translations-l10n
   # embedded database engine, command-line tools (gbak, gfix, isql-fb, ...)
   # and the server binary used by the test server (tools/fbserver.sh)
   firebird3.0-server-core firebird3.0-utils firebird3.0-server

@@ -4,11 +4,16 @@
 
 #include "ui_HasSys.h"
 
+#include <QPushButton>
+
 namespace trelix {
 
 TFHasSys::TFHasSys(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TFHasSys>())
 {
     ui->setupUi(this);
+    // Our own texts: Polish with or without Qt's translation.
+    ui->buttonBox->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
+    ui->buttonBox->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Anuluj"));
 }
 
 TFHasSys::~TFHasSys() = default;

@@ -3,6 +3,7 @@
 #include "HasSys.h"
 #include "Haslo.h"
 #include "SingleInstance.h"
+#include "TlumaczenieQt.h"
 #include "UGl.h"
 
 #include "editor/OknoKomunikatu.h"
@@ -42,6 +43,8 @@ int main(int argc, char** argv)
 {
     TrelixApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Velgora"));
+    // Qt's own buttons and menus in Polish; English when the file is missing.
+    wczytajTlumaczenieQt(app);
 
     SingleInstance instance;
     if (!instance.tryBecomePrimary())

@@ -1,6 +1,6 @@
 // The main window and the user information form: enabling of the record
 // actions, the list filter, the remembered size, closing, the toolbar and
-// menus, and the profile shown to the user.
+// menus, the profile shown to the user, and the pictures with their README.
 #include "app/Ikony.h"
 #include "session/UDb.h"
 #include "app/UGl.h"
@@ -17,12 +17,15 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTableView>
@@ -81,6 +84,33 @@ QStringList tekstyMenu(const QMenu* m)
     return out;
 }
 
+// One row of the pictures' README: file column and "Used for" column.
+struct WierszIkony {
+    QString plik, uzycie;
+};
+
+// The README's table by index; rows are "index  file  use", the columns
+// apart by two or more blanks.
+QMap<int, WierszIkony> tabelaIkon()
+{
+    QMap<int, WierszIkony> out;
+    QFile f(QStringLiteral(TRELIX_IKONY_DIR "/README"));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return out;
+    static const QRegularExpression wiersz(QStringLiteral("^(\\d+) {2,}(\\S.*?) {2,}(\\S.*)$"));
+    for (const QString& linia : QString::fromUtf8(f.readAll()).split(u'\n')) {
+        const QRegularExpressionMatch m = wiersz.match(linia.trimmed());
+        if (m.hasMatch())
+            out.insert(m.captured(1).toInt(), {m.captured(2), m.captured(3)});
+    }
+    return out;
+}
+
+QImage argb(const QImage& img)
+{
+    return img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
 } // namespace
 
 // Tests of the window need the demo database.
@@ -129,6 +159,8 @@ private slots:
     void toolbarAndMenus();
     void actionAttributes_data();
     void actionAttributes();
+    void iconMapping_data();
+    void iconMapping();
 
 private:
     QString iniFile() const { return m_dbf->instalacja().iniFile(); }
@@ -756,6 +788,97 @@ void TstMainWindow::actionAttributes()
     QCOMPARE(a->property("tag").isValid(), tag >= 0);
     if (tag >= 0)
         QCOMPARE(a->property("tag").toInt(), tag);
+}
+
+// Every picture: its file, the README's row, and the control that shows it.
+void TstMainWindow::iconMapping_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("plik");   // README's file column
+    QTest::addColumn<QString>("uzycie"); // README's "Used for" column begins so
+    QTest::addColumn<QString>("gdzie");  // action or button; "" for a spare picture
+
+    auto r = [](int i, const char* plik, const char* uzycie, const char* gdzie) {
+        QTest::addRow("%d %s", i, gdzie) << i << QString::fromUtf8(plik)
+                                         << QString::fromUtf8(uzycie) << QString::fromUtf8(gdzie);
+    };
+    r(0, "system-log-out.png", "Koniec programu", "actKoniec");
+    r(1, "document-new.png", "Nowa dokumentacja", "actNowyDim");
+    r(2, "accessories-text-editor.png", "Edycja dokumentacji", "actEdtDim");
+    r(3, "document-save.png", "Zapisz", "btnZapisz");
+    r(4, "cross", "Anuluj", "btnAnuluj");
+    r(5, "document-properties.png", "Pokaż szczegóły", "actPokazDim");
+    r(6, "go-previous.png", "Pokaż widok listy", "actPokazDim, details shown");
+    r(7, "mail-send-receive.png", "Wyślij dokumentację", "actSendDim");
+    r(8, "document-print.png", "Wydrukuj DIM", "actDrukDim");
+    r(9, "x-office-document.png + tick", "Sprawdź poprawność danych", "actKplDane");
+    r(10, "help-browser.png", "(spare)", "");
+    r(11, "tick", "OK buttons", "btnOK of TFUserInfo");
+    r(12, "process-stop.png", "Anuluj dokumentację", "actAnuluj");
+    r(13, "edit-copy.png", "Kopiuj do nowej dokumentacji", "actKopiuj");
+    r(14, "package-x-generic.png", "Kopia bazy danych", "actKopia");
+    r(15, "edit-undo.png", "Odtwarzanie danych z kopii", "actOdtwDane");
+    r(16, "system-users.png", "Informacja o użytkowniku", "actInfo");
+}
+
+void TstMainWindow::iconMapping()
+{
+    QFETCH(int, index);
+    QFETCH(QString, plik);
+    QFETCH(QString, uzycie);
+    QFETCH(QString, gdzie);
+    QCOMPARE(Ikony::kLiczba, 17); // one row above for each picture
+
+    // The README says what the code does.
+    const QMap<int, WierszIkony> readme = tabelaIkon();
+    QCOMPARE(readme.size(), Ikony::kLiczba);
+    QVERIFY(readme.contains(index));
+    QCOMPARE(readme[index].plik, plik);
+    QVERIFY2(readme[index].uzycie.startsWith(uzycie), qPrintable(readme[index].uzycie));
+    QCOMPARE(readme[index].uzycie.contains(QLatin1String("spare")), gdzie.isEmpty());
+    const QString zPliku = plik.section(u' ', 0, 0);
+    QCOMPARE(Ikony::plik(index), zPliku.endsWith(QLatin1String(".png")) ? zPliku : QString());
+
+    // The picture is the file as it is, unless something is drawn on it.
+    const QImage obraz = argb(Ikony::obraz(index).toImage());
+    if (!plik.contains(u' ') && plik.endsWith(QLatin1String(".png"))) {
+        const QImage z(QStringLiteral(TRELIX_IKONY_DIR "/") + plik);
+        QVERIFY(!z.isNull());
+        QCOMPARE(obraz, argb(z));
+    }
+
+    WYMAGAJ_BAZY();
+    TFormGl w(*m_dbf);
+    if (gdzie.isEmpty()) {
+        // nothing in the window shows a spare picture
+        for (const QAction* a : w.findChildren<QAction*>())
+            QVERIFY2(a->property("imageIndex") != QVariant(index), qPrintable(a->objectName()));
+        return;
+    }
+    QIcon ikona;
+    if (gdzie.startsWith(QLatin1String("btnOK"))) {
+        TFUserInfo dlg(*m_dbf);
+        dlg.show();
+        auto* b = dlg.findChild<QPushButton*>(QStringLiteral("btnOK"));
+        QVERIFY(b);
+        ikona = b->icon();
+    } else if (gdzie.startsWith(QLatin1String("btn"))) {
+        auto* b = w.findChild<QPushButton*>(gdzie);
+        QVERIFY(b);
+        ikona = b->icon();
+    } else {
+        auto* a = w.findChild<QAction*>(gdzie.section(u',', 0, 0));
+        QVERIFY(a);
+        if (gdzie.contains(u',')) {
+            QVERIFY(pokaz(w));
+            a->trigger();
+            QCOMPARE(a->text(), uzycie);
+        }
+        QCOMPARE(a->property("imageIndex").toInt(), index);
+        ikona = a->icon();
+    }
+    QVERIFY(!ikona.isNull());
+    QCOMPARE(argb(ikona.pixmap(Ikony::kRozmiar).toImage()), obraz);
 }
 
 QTEST_MAIN(TstMainWindow)
