@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QScreen>
+#include <QPushButton>
 #include <QSettings>
 #include <QShowEvent>
 #include <QTableView>
@@ -252,6 +253,11 @@ void TFormGl::FormCreate()
     ui->frm->setGlify(Ikony::ikona(3), Ikony::ikona(4));
     // While a record is being edited nothing else can be started.
     connect(ui->frm, &TFrame1::trybEdycji, this, &TFormGl::PrzelAkcje);
+    // A double click or Enter on a row shows it, as "Pokaż szczegóły" does.
+    connect(ui->frm, &TFrame1::pokazSzczegoly, this, [this] {
+        if (ui->frm->showsList() && ui->actPokazDim->isEnabled())
+            ui->actPokazDim->trigger();
+    });
     ui->frm->setListControls(ui->EFiltr, [this] { return rg1Index(); });
     ui->frm->AfterScroll = [this] { IBQdimAfterScroll(); };
 
@@ -411,8 +417,14 @@ void TFormGl::wykonajCzytnik(const Czytnik::Decyzja& d, QWidget* fokus)
         m_klepsydra = d.klepsydra;
     }
     cCzytnik = m_czytnik.bufor();
-    if (d.nastepnePole)
-        focusNextPrevChild(true);
+    if (d.nastepnePole) {
+        // A button the user moved to with Tab is pressed by Enter; from a
+        // field Enter moves on to the next field, never onto a button.
+        if (auto* b = qobject_cast<QPushButton*>(fokus))
+            b->click();
+        else if (!fokus || !ui->frm->doNastepnegoPola(fokus))
+            focusNextPrevChild(true);
+    }
     if (d.kod != Czytnik::Kod::Brak) {
         CelEdytora cel(ui->frm->edytor());
         zastosujKod(d.kod, d.tresc, cel); // errors are silent

@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QWheelEvent>
 
 namespace trelix {
 
@@ -16,10 +18,44 @@ void TComboBoxKB::setReadOnly(bool on)
     syncLineEdit();
 }
 
+void TComboBoxKB::setZablokowany(bool on)
+{
+    if (on == m_zablokowany)
+        return;
+    m_zablokowany = on;
+    if (on)
+        hidePopup();
+    syncLineEdit();
+}
+
 void TComboBoxKB::syncLineEdit()
 {
     if (QLineEdit* edit = lineEdit())
-        edit->setReadOnly(m_readOnly);
+        edit->setReadOnly(m_readOnly || m_zablokowany);
+}
+
+void TComboBoxKB::showPopup()
+{
+    if (!m_zablokowany)
+        QComboBox::showPopup();
+}
+
+void TComboBoxKB::mousePressEvent(QMouseEvent* e)
+{
+    if (m_zablokowany) {
+        e->accept();
+        return;
+    }
+    QComboBox::mousePressEvent(e);
+}
+
+void TComboBoxKB::wheelEvent(QWheelEvent* e)
+{
+    if (m_zablokowany) {
+        e->ignore(); // the page may scroll
+        return;
+    }
+    QComboBox::wheelEvent(e);
 }
 
 bool TComboBoxKB::event(QEvent* e)
@@ -33,7 +69,8 @@ bool TComboBoxKB::event(QEvent* e)
 
 void TComboBoxKB::keyPressEvent(QKeyEvent* e)
 {
-    if (m_readOnly && e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) {
+    if ((m_readOnly || m_zablokowany) && e->key() != Qt::Key_Return &&
+        e->key() != Qt::Key_Enter) {
         e->accept();
         return;
     }

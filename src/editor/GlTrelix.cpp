@@ -74,6 +74,10 @@ TFrame1::TFrame1(QWidget* parent)
     g->installEventFilter(this);
     connect(g->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int column) { zObsluga([&] { GDb1TitleBtnClick(column); }); });
+    connect(g, &QTableView::doubleClicked, this, [this](const QModelIndex& ix) {
+        if (ix.isValid())
+            emit pokazSzczegoly();
+    });
     connect(g->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { onCurrentRowChanged(current.row()); });
     // Raised while the grid paints or scrolls: shown once that is over.
@@ -164,7 +168,7 @@ bool TFrame1::isListOpen() const
     return m_lista->model()->isOpen();
 }
 
-void TFrame1::OpenDim()
+void TFrame1::OpenDim(bool zachowajWiersz)
 {
     if (lEdycja || !m_dbf)
         return;
@@ -192,7 +196,7 @@ void TFrame1::OpenDim()
     if (rg1 == 1) {
         f.currentYearOnly = true;
         f.year = QDate::currentDate().year();
-    } else {
+    } else if (!zachowajWiersz) {
         id = 0; // every documentation: the list starts on its first row
     }
     m_lista->delegate()->setSearch(f.search);
@@ -299,6 +303,13 @@ void TFrame1::onCurrentRowChanged(int row)
 bool TFrame1::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_lista->grid() && event->type() == QEvent::KeyPress) {
+        const auto* k = static_cast<QKeyEvent*>(event);
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
+            !(k->modifiers() & ~Qt::KeypadModifier)) {
+            if (!isEmpty() && m_lista->grid()->currentIndex().isValid())
+                emit pokazSzczegoly();
+            return true;
+        }
         bool pochloniety = false;
         zObsluga([&] { pochloniety = GDb1KeyPress(static_cast<QKeyEvent*>(event)); });
         if (pochloniety)
@@ -334,7 +345,8 @@ void TFrame1::ibvnts1EventAlert(const QString& name)
 {
     if (name != kZmianaDim || lEdycja || !isListOpen())
         return;
-    zObsluga([this] { OpenDim(); });
+    // Another workstation's change: the user's row stays current.
+    zObsluga([this] { OpenDim(true); });
 }
 
 bool TFrame1::isEmpty() const
@@ -417,6 +429,9 @@ bool TFrame1::wejdz(int tag, bool wstecz)
         return false;
     }
     Edycja();
+    // Typing starts in the first field, never on "Zapisz".
+    if (lEdycja)
+        m_edytor->naPierwszePole();
     return true;
 }
 
@@ -436,6 +451,11 @@ void TFrame1::Edycja()
     m_edytor->reguly().EGenerChange();
     PrzelKontrol();
     m_edytor->naPoczatek();
+}
+
+bool TFrame1::doNastepnegoPola(QWidget* od)
+{
+    return showsEditor() && m_edytor->doNastepnegoPola(od);
 }
 
 void TFrame1::PrzelKontrol()

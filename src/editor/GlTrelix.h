@@ -59,7 +59,10 @@ public:
     void setWhere(const QString& code);
     QString where() const { return cWhere; }
 
-    void OpenDim();
+    // `zachowajWiersz`: the list is refreshed, not opened anew, and stays on
+    // its current row in either filter mode (otherwise "wszystkie" starts
+    // on the first row).
+    void OpenDim(bool zachowajWiersz = false);
     void EFiltrChange();
 
     // Registers / unregisters the change event of the list.
@@ -179,6 +182,9 @@ public:
     bool showsEditor() const;
     // The editor page, its component slots and its field rules.
     QWidget* edytor() const;
+    // Enter in a field of the editor: the focus moves on to the next field
+    // (never to "Zapisz" or "Anuluj"). False when `od` is no editor field.
+    bool doNastepnegoPola(QWidget* od);
     StronaEdytora* stronaEdytora() const;
     ElemInst& elem() const;
     ReguleEdytora& reguly() const;
@@ -187,6 +193,9 @@ signals:
     // The editor switched between editing (true) and showing (false): the
     // main window disables every action while editing.
     void trybEdycji(bool lEdycja);
+    // A double click or Enter on a row of the list: its details are asked
+    // for.
+    void pokazSzczegoly();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -698,6 +698,12 @@ void ReguleEdytora::podlacz()
     if (auto* e = pole<QLineEdit>(QStringLiteral("EVin"))) {
         e->installEventFilter(this);
         m_wyjscia.insert(e, [this] { EVinExit(); });
+        // A VIN of the right length, typed or filled by the scanner, clears
+        // the warning colour at once; a wrong one is marked on leaving.
+        connect(e, &QLineEdit::textChanged, this, [e](const QString& t) {
+            if (regula::komunikatVin(t.trimmed()).isEmpty())
+                ustawKolor(e, true);
+        });
     }
     if (auto* b = pole<QAbstractButton>(QStringLiteral("btnKopOsP")))
         connect(b, &QAbstractButton::clicked, this, [this] { btnKopOsPClick(); });

@@ -1,5 +1,6 @@
 // The scanner capture in the main window: keys sent to the editor's
-// controls while a new documentation is edited.
+// controls while a new documentation is edited, and where Enter typed by
+// hand moves the focus; a double click or Enter on a list row shows it.
 #include "session/UDb.h"
 #include "app/UGl.h"
 #include "certificate/KodDowodu.h"
@@ -9,13 +10,17 @@
 #include "DemoDb.h"
 #include "editor/FnpNumericEdit.h"
 #include "editor/GlTrelix.h"
+#include "editor/StronaEdytora.h"
 #include "editor/RadioGroup.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -44,6 +49,13 @@ private slots:
     void pozaEdycjaBezPrzechwytywania();
     void dowodWypelniaEdytor();
     void kazdaKontrolkaCzytnikaIstnieje();
+    void wejscieWEdycjeNaPierwszePole_data();
+    void wejscieWEdycjeNaPierwszePole();
+    void enterNigdyNaPrzyciski();
+    void enterWUwagachNieZapisuje();
+    void enterNaPrzyciskuPoTabulatorzeZapisuje();
+    void wierszListyPokazujeSzczegoly_data();
+    void wierszListyPokazujeSzczegoly();
 
 private:
     QLineEdit* pole(const QString& nazwa) const
@@ -218,11 +230,14 @@ void TstCzytnikOkno::zbiornikWJednejLinii()
     QLineEdit* e = pole(QStringLiteral("ENazwisko"));
     e->setText(QStringLiteral("NOWAK"));
     e->setFocus();
-    QTest::keyClicks(e, QStringLiteral("ZZ:A|B|123|C|P-7"));
+    // Numbers longer than their boxes let the user type are filled whole.
+    const QString nr = QStringLiteral("ZBR-0001-2024-ABCDEFGHIJKLMNO");
+    const QString prot = QStringLiteral("P-7/2024/ODBIOR/ZBIORNIKA/0001/XYZ");
+    QTest::keyClicks(e, QStringLiteral("ZZ:A|B|%1|C|%2").arg(nr, prot));
     QTest::keyClick(e, Qt::Key_Return);
     QCOMPARE(e->text(), QStringLiteral("NOWAK"));
-    QCOMPARE(pole(QStringLiteral("EZbNr1"))->text(), QStringLiteral("123"));
-    QCOMPARE(pole(QStringLiteral("ENrProtZB1"))->text(), QStringLiteral("P-7"));
+    QCOMPARE(pole(QStringLiteral("EZbNr1"))->text(), nr);
+    QCOMPARE(pole(QStringLiteral("ENrProtZB1"))->text(), prot);
     QTabWidget* pg2 = m_okno->frame()->edytor()->findChild<QTabWidget*>(QStringLiteral("pg2"));
     QCOMPARE(pg2->currentWidget()->objectName(), QStringLiteral("tsInstalacja"));
     QCOMPARE(m_okno->cCzytnik, QString());
@@ -296,6 +311,13 @@ void TstCzytnikOkno::dowodWypelniaEdytor()
     f[56] = "1994";
     const QString kod = test::kodDowodu(f.join(QLatin1Char('|')));
 
+    // A VIN marked as of the wrong length before the scan.
+    QLineEdit* vin = pole(QStringLiteral("EVin"));
+    vin->setText(QStringLiteral("ZFA1990000123"));
+    QPalette rozowy = vin->palette();
+    rozowy.setColor(QPalette::Base, QColor(255, 153, 153));
+    vin->setPalette(rozowy);
+
     QLineEdit* imie = pole(QStringLiteral("EImie"));
     imie->setText(QStringLiteral("PIOTR"));
     imie->setFocus();
@@ -312,7 +334,8 @@ void TstCzytnikOkno::dowodWypelniaEdytor()
     QCOMPARE(pole(QStringLiteral("ENrRej"))->text(), QStringLiteral("WE 4711K"));
     QCOMPARE(pole(QStringLiteral("ERokP"))->text(), QStringLiteral("1994"));
     QCOMPARE(rg->itemIndex(), 0);
-    QCOMPARE(pole(QStringLiteral("EVin"))->text(), QStringLiteral("ZFA19900001234567"));
+    QCOMPARE(vin->text(), QStringLiteral("ZFA19900001234567"));
+    QCOMPARE(vin->palette().color(QPalette::Base), QColor(240, 240, 176)); // no warning left
     QCOMPARE(pole(QStringLiteral("EPojemn"))->text(), QStringLiteral("1600"));
     QCOMPARE(kat->currentText(), kat->itemText(k));
     auto* pg2 = ed->findChild<QTabWidget*>(QStringLiteral("pg2"));
@@ -328,6 +351,126 @@ void TstCzytnikOkno::kazdaKontrolkaCzytnikaIstnieje()
     WYMAGAJ_OKNA();
     for (const QString& n : kontrolkiCzytnika())
         QVERIFY2(m_okno->frame()->edytor()->findChild<QWidget*>(n), qPrintable(n));
+}
+
+void TstCzytnikOkno::wejscieWEdycjeNaPierwszePole_data()
+{
+    QTest::addColumn<int>("tag");
+    QTest::addColumn<bool>("poZapisie");
+    QTest::newRow("new documentation") << 0 << false;
+    QTest::newRow("editing") << 1 << false;
+    QTest::newRow("editing after a save") << 1 << true;
+}
+
+void TstCzytnikOkno::wejscieWEdycjeNaPierwszePole()
+{
+    WYMAGAJ_OKNA();
+    QFETCH(int, tag);
+    QFETCH(bool, poZapisie);
+    TFrame1* frm = m_okno->frame();
+    auto* pg2 = frm->edytor()->findChild<QTabWidget*>(QStringLiteral("pg2"));
+    if (poZapisie) {
+        pole(QStringLiteral("ENazwisko"))->setText(QStringLiteral("FOKUS"));
+        frm->edytor()->findChild<QPushButton*>(QStringLiteral("btnZapisz"))->setFocus();
+        frm->btnZapiszClick();
+        QVERIFY(!frm->lEdycja);
+        QVERIFY(frm->wejdz(2, false)); // details of the saved one
+    } else {
+        frm->btnAnulujClick();
+    }
+    pg2->setCurrentIndex(2); // left on another tab
+    QVERIFY(frm->wejdz(tag, false));
+    QVERIFY(frm->lEdycja);
+    QCOMPARE(pg2->currentIndex(), 0);
+    QVERIFY(QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }));
+    QCOMPARE(QApplication::focusWidget(), pole(QStringLiteral("ENazwisko")));
+}
+
+void TstCzytnikOkno::enterNigdyNaPrzyciski()
+{
+    WYMAGAJ_OKNA();
+    QWidget* ed = m_okno->frame()->edytor();
+    auto* pg2 = ed->findChild<QTabWidget*>(QStringLiteral("pg2"));
+    QWidget* pierwsze = QApplication::focusWidget();
+    QCOMPARE(pierwsze, pole(QStringLiteral("ENazwisko")));
+    QSet<int> zakladki;
+    int krokow = 0;
+    // Around every tab and back to the first field, one field at a time.
+    do {
+        QWidget* f = QApplication::focusWidget();
+        QVERIFY(f);
+        QVERIFY2(ed->isAncestorOf(f), qPrintable(f->objectName()));
+        QVERIFY2(!qobject_cast<QPushButton*>(f), qPrintable(f->objectName()));
+        QVERIFY(pg2->currentWidget()->isAncestorOf(f));
+        zakladki.insert(pg2->currentIndex());
+        QTest::keyClick(f, Qt::Key_Return);
+        QVERIFY(m_okno->frame()->lEdycja);
+        pauza();
+    } while (QApplication::focusWidget() != pierwsze && ++krokow < 300);
+    QVERIFY(krokow > 20);
+    QVERIFY(krokow < 300);
+    QCOMPARE(zakladki.size(), pg2->count());
+}
+
+void TstCzytnikOkno::enterWUwagachNieZapisuje()
+{
+    WYMAGAJ_OKNA();
+    auto* mmo1 = m_okno->frame()->edytor()->findChild<QPlainTextEdit*>(QStringLiteral("mmo1"));
+    QVERIFY(mmo1);
+    mmo1->setFocus();
+    QTest::keyClicks(mmo1, QStringLiteral("uwaga"));
+    QTest::keyClick(mmo1, Qt::Key_Return);
+    pauza();
+    QWidget* f = QApplication::focusWidget();
+    QVERIFY(f && !qobject_cast<QPushButton*>(f));
+    // A Space next is typed into the field; nothing is saved.
+    QTest::keyClick(f, Qt::Key_Space);
+    pauza();
+    QVERIFY(m_okno->frame()->lEdycja);
+    QVERIFY(m_okno->frame()->showsEditor());
+}
+
+void TstCzytnikOkno::enterNaPrzyciskuPoTabulatorzeZapisuje()
+{
+    WYMAGAJ_OKNA();
+    pole(QStringLiteral("ENazwisko"))->setText(QStringLiteral("TABULATOR"));
+    auto* zapisz = m_okno->frame()->edytor()->findChild<QPushButton*>(QStringLiteral("btnZapisz"));
+    zapisz->setFocus(Qt::TabFocusReason);
+    QVERIFY(zapisz->hasFocus());
+    QTest::keyClick(zapisz, Qt::Key_Return);
+    QVERIFY(!m_okno->frame()->lEdycja);
+}
+
+void TstCzytnikOkno::wierszListyPokazujeSzczegoly_data()
+{
+    QTest::addColumn<bool>("dwuklik");
+    QTest::newRow("double click") << true;
+    QTest::newRow("Enter") << false;
+}
+
+void TstCzytnikOkno::wierszListyPokazujeSzczegoly()
+{
+    WYMAGAJ_OKNA();
+    QFETCH(bool, dwuklik);
+    TFrame1* frm = m_okno->frame();
+    frm->btnAnulujClick();
+    QVERIFY(frm->showsList());
+    QTableView* g = frm->grid();
+    const QModelIndex ix = g->model()->index(1, 1);
+    g->setCurrentIndex(ix);
+    g->setFocus();
+    const QString nazwisko = frm->currentField(QStringLiteral("NAZWISKO")).toString();
+    if (dwuklik) {
+        // The first click of the two, then the second as a double click.
+        const QPoint p = g->visualRect(ix).center();
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, p);
+        QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, p);
+    }
+    else
+        QTest::keyClick(g, Qt::Key_Return);
+    QVERIFY(frm->showsEditor());
+    QVERIFY(!frm->lEdycja);
+    QCOMPARE(pole(QStringLiteral("ENazwisko"))->text(), nazwisko);
 }
 
 QTEST_MAIN(TstCzytnikOkno)

@@ -33,6 +33,8 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QAbstractItemView>
+#include <QWheelEvent>
 
 using namespace trelix;
 using namespace trelix::db;
@@ -92,6 +94,8 @@ private slots:
     void everyLookedUpControlExists();
     void missingControlRefused();
     void tankTabStyleStaysOnItsTabBar();
+    void showModeChangesNothing_data();
+    void showModeChangesNothing();
 
 private:
     template <typename T> T* c(const char* name) const
@@ -483,6 +487,58 @@ void TstEditor::tankTabStyleStaysOnItsTabBar()
     // The frame gone, the application's style is still alive and its own.
     QCOMPARE(QApplication::style(), aplikacji);
     QCOMPARE(aplikacji->proxy(), aplikacji);
+}
+
+void TstEditor::showModeChangesNothing_data()
+{
+    QTest::addColumn<QString>("lista");
+    for (const char* n : {"EMarka", "EKat", "ERUZ", "EGener", "EOsMont", "EZbTyp1", "EZbSr1",
+                          "EZbPoj1", "EZbTyp2", "EZbSr2", "EZbPoj2"})
+        QTest::newRow(n) << QString::fromLatin1(n);
+}
+
+void TstEditor::showModeChangesNothing()
+{
+    QFETCH(QString, lista);
+    // A record with both tanks, so that every tank list has items.
+    QVERIFY(idzDo([this] { return m_frm->currentField("ZBIORNIK2").toInt() > 0; }));
+    QVERIFY(m_frm->wejdz(2, false));
+    m_frm->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_frm.get()));
+    auto* cb = c<QComboBox>(qPrintable(lista));
+    for (auto* tabs : {c<QTabWidget>("pg2"), c<QTabWidget>("pc1")})
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->widget(i)->isAncestorOf(cb))
+                tabs->setCurrentIndex(i);
+    QVERIFY(cb->isVisible());
+    auto* strona = m_frm->edytor()->findChild<StronaEdytora*>();
+    QVERIFY(strona);
+    const Dokumentacja przed = strona->dokumentacja();
+    const QString tekst = cb->currentText();
+
+    // Clicks on the box and its arrow, the wheel, the keys, typing.
+    QTest::mouseClick(cb, Qt::LeftButton, {}, QPoint(cb->width() - 6, cb->height() / 2));
+    QTest::mouseClick(cb, Qt::LeftButton, {}, QPoint(6, cb->height() / 2));
+    QVERIFY(!cb->view()->isVisible());
+    cb->showPopup();
+    QVERIFY(!cb->view()->isVisible());
+    for (int kierunek : {-120, 120}) {
+        const QPoint p(cb->width() / 2, cb->height() / 2);
+        QWheelEvent kolo(p, cb->mapToGlobal(p), QPoint(), QPoint(0, kierunek), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(cb, &kolo);
+    }
+    cb->setFocus();
+    QTest::keyClick(cb, Qt::Key_Down);
+    QTest::keyClick(cb, Qt::Key_Up);
+    QTest::keyClick(cb, Qt::Key_Down, Qt::AltModifier);
+    QVERIFY(!cb->view()->isVisible());
+    if (cb->lineEdit())
+        QTest::keyClicks(cb->lineEdit(), QStringLiteral("XYZ"));
+
+    QCOMPARE(cb->currentText(), tekst);
+    QCOMPARE(strona->dokumentacja(), przed);
+    QVERIFY(m_komunikaty.isEmpty());
 }
 
 QTEST_MAIN(TstEditor)

@@ -452,7 +452,10 @@ void TstList::gridKeepsItsGeometryAcrossReopen()
     Stanowisko& s = *m_st;
     s.pokaz();
     QTableView* g = s.grid();
-    const QList<int> widths{250, 250, 140, 120, 100, 84, 85};
+    QList<int> widths;
+    for (int c = 0; c < g->model()->columnCount(); ++c)
+        widths << g->columnWidth(c);
+    QCOMPARE(widths.at(0), DimListModel::kolumny().at(0).szerokosc);
     s.frm->OpenDim();
     g->setColumnWidth(3, 200); // the user widens a column
     s.pisz(QStringLiteral("k"));
@@ -679,13 +682,16 @@ void TstList::afterScrollOncePerOpen()
 void TstList::eventRefresh_data()
 {
     QTest::addColumn<bool>("editing");
-    QTest::newRow("list shown") << false;
-    QTest::newRow("record being edited") << true;
+    QTest::addColumn<int>("rg1");
+    QTest::newRow("list shown, z bieżącego roku") << false << 1;
+    QTest::newRow("list shown, wszystkie") << false << 0;
+    QTest::newRow("record being edited") << true << 1;
 }
 
 void TstList::eventRefresh()
 {
     QFETCH(bool, editing);
+    QFETCH(int, rg1);
     // A database of its own: the records added here stay out of the
     // others' lists.
     test::TestDb fx;
@@ -699,7 +705,7 @@ void TstList::eventRefresh()
         tra.commit();
     }
     Stanowisko s(p);
-    s.rg1 = 1; // the current row is kept
+    s.rg1 = rg1; // another workstation's change keeps the row in either
     s.frm->OpenDim();
     s.idzDo(1);
     const int obecny = s.frm->currentId();
