@@ -3,6 +3,7 @@
 // tanks) to PNG files, for checking the layout without a desktop. Uses the
 // first two-tank record of the list.
 #include "session/UDb.h"
+#include "app/TlumaczenieQt.h"
 #include "app/UGl.h"
 #include "editor/DimListModel.h"
 #include "editor/ElemInst.h"
@@ -21,6 +22,7 @@ using namespace trelix;
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    wczytajTlumaczenieQt(app); // Qt's own texts as the program shows them
     const QStringList a = app.arguments();
     if (a.size() < 3) {
         std::fprintf(stderr, "usage: trelix-screenshots DATABASE.fdb OUTDIR [WIDTH HEIGHT]\n");
