@@ -14,13 +14,13 @@ namespace trelix {
 const QList<DimListModel::Kolumna>& DimListModel::kolumny()
 {
     static const QList<Kolumna> k = {
-        {QStringLiteral("NAZWISKO"), QStringLiteral("Nazwisko / nazwa firmy"), 250},
-        {QStringLiteral("IMIE"), QStringLiteral("Imię / nazwa firmy"), 250},
+        {QStringLiteral("NAZWISKO"), QStringLiteral("Nazwisko / nazwa firmy"), 230},
+        {QStringLiteral("IMIE"), QStringLiteral("Imię / nazwa firmy"), 210},
         {QStringLiteral("MIASTO"), QStringLiteral("Miasto"), 140},
         {QStringLiteral("MARKA"), QStringLiteral("Marka"), 120},
         {QStringLiteral("MODEL"), QStringLiteral("Model"), 100},
-        {QStringLiteral("NRREJ"), QStringLiteral("Nr rejestracyjny"), 84},
-        {QStringLiteral("NRDOK"), QStringLiteral("Nr dokumentacji"), 85},
+        {QStringLiteral("NRREJ"), QStringLiteral("Nr rejestracyjny"), 108},
+        {QStringLiteral("NRDOK"), QStringLiteral("Nr dokumentacji"), 118},
     };
     return k;
 }

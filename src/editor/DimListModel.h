@@ -39,7 +39,7 @@ public:
     struct Kolumna {
         QString pole;  // result column, upper case
         QString tytul; // title
-        int szerokosc; // pixels
+        int szerokosc; // pixels (at least the title's width is used)
     };
     // The grid's columns in order.
     static const QList<Kolumna>& kolumny();

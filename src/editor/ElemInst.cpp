@@ -257,6 +257,7 @@ void ElemInst::EReduktButtonClick(SlotEdit* box)
     if (wynik != QDialog::Accepted)
         return;
     box->setText(okno.cNazwaElem);
+    box->setCursorPosition(0); // a name longer than the box shows its start
     aElemInst[size_t(s)].ID = okno.nIdElem;
     if (n > 0) {
         // The multivalves that fit are those of the tank just chosen.

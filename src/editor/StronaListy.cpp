@@ -28,9 +28,10 @@ StronaListy::StronaListy(QWidget* parent) : QWidget(parent), ui(std::make_unique
     tytuly->setSectionResizeMode(QHeaderView::Interactive);
     tytuly->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     tytuly->setFixedHeight(kWysokoscWiersza);
+    // Each column at least as wide as its title in the font at hand.
     const QList<DimListModel::Kolumna>& k = DimListModel::kolumny();
     for (int i = 0; i < k.size(); ++i)
-        g->setColumnWidth(i, k.at(i).szerokosc);
+        g->setColumnWidth(i, qMax(k.at(i).szerokosc, tytuly->sectionSizeHint(i)));
 
     // The row indicator: a narrow header column marking the current row.
     QHeaderView* wskaznik = g->verticalHeader();

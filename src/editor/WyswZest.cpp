@@ -1,7 +1,6 @@
 #include "WyswZest.h"
 #include "ui_WyswZest.h"
 
-
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableView>
@@ -186,17 +185,24 @@ TFWyswZest::TFWyswZest(QWidget* owner, int lewy, int gorny, const QString& sql, 
             accept();
     });
 
-    const int szer = kSzerokosc + (zbiornik ? kPoszerzenieZbiornika : 0);
+    if (!tra)
+        throw std::logic_error("TFWyswZest: no read transaction");
+    m_model->open(*tra, sql);
+
+    // The approval column as wide as its title and the rows read, the
+    // window wider by as much.
+    const int homol =
+        qMax(kSzerHomol,
+             qMax(h->sectionSizeHint(WyborModel::kHomol),
+                  static_cast<QAbstractItemView*>(g)->sizeHintForColumn(WyborModel::kHomol)));
+    g->setColumnWidth(WyborModel::kHomol, homol);
+    const int szer = kSzerokosc + (homol - kSzerHomol) + (zbiornik ? kPoszerzenieZbiornika : 0);
     setFixedSize(szer, kWysokosc);
 
     if (owner) {
         const QPoint p = polozenieWyboru(owner->geometry(), lewy, gorny, size());
         move(p);
     }
-
-    if (!tra)
-        throw std::logic_error("TFWyswZest: no read transaction");
-    m_model->open(*tra, sql);
     if (m_model->rowCount() > 0)
         g->setCurrentIndex(m_model->index(0, WyborModel::kNazwa));
     g->setFocus();

@@ -87,7 +87,7 @@ public:
     static constexpr int kWysokosc = 239;
     static constexpr int kPoszerzenieZbiornika = 130; // window, grid and INDEKS column
     static constexpr int kSzerNazwy = 280;
-    static constexpr int kSzerHomol = 108;
+    static constexpr int kSzerHomol = 108; // at least; wider for its title or rows
     static constexpr int kWysWiersza = 17;
 
     // Places the picker by the owner (the slot box; see polozenieWyboru)

@@ -1,8 +1,9 @@
 // The editor page of TFrame1 on a demo database: mode entry by the three
 // actions' tags, blank defaults for a new documentation, loading a row
 // (make 0, zero numbers, the two tanks), the producer filters reset on
-// every entry, the read-only switch with the LPG group's wide slots, and
-// the signal that tells the main window to disable its actions.
+// every entry, the read-only switch with the LPG group's slots spanning the
+// producer column, and the signal that tells the main window to disable its
+// actions.
 #include "DemoDb.h"
 #include "common/ListaTest.h"
 #include "common/DemoSesja.h"
@@ -348,19 +349,42 @@ void TstEditor::lpgSlotsWideInShowMode()
     QFETCH(QString, nazwa);
     auto* w = m_frm->edytor()->findChild<QWidget*>(nazwa);
     QVERIFY(w);
+    auto* prod = c<QComboBox>("EProdRedukt");
+    auto* naglowek = c<QWidget>("lblProducent");
+    m_frm->show();
+    auto naZakladce = [this] {
+        c<QTabWidget>("pg2")->setCurrentIndex(1);
+        QApplication::processEvents();
+    };
     for (int runda = 0; runda < 2; ++runda) {
+        // Show mode: from the producer column to the group's end, the
+        // producer lists and their heading hidden.
         QVERIFY(m_frm->wejdz(2, false));
-        QCOMPARE(w->width(), 455);
-        QCOMPARE(w->x(), 122);
+        naZakladce();
+        QVERIFY(!prod->isVisible());
+        QVERIFY(!naglowek->isVisible());
+        QCOMPARE(w->x(), c<QWidget>("EGener")->x());
+        auto* grupa = c<QWidget>("grpLPG");
+        const int brzeg = grupa->width() - w->geometry().right();
+        const int szer = w->width();
+        // Edit mode: right of the producer lists, ending where it did.
         QVERIFY(m_frm->wejdz(1, false));
-        QCOMPARE(w->width(), 336);
-        QCOMPARE(w->x(), 241);
+        naZakladce();
+        QVERIFY(prod->isVisible());
+        QVERIFY(naglowek->isVisible());
+        QVERIFY(prod->geometry().right() < w->x());
+        QCOMPARE(w->x(), c<QWidget>("ERedukt")->x());
+        QCOMPARE(prod->x(), c<QWidget>("EGener")->x());
+        QVERIFY(w->width() < szer);
+        QCOMPARE(grupa->width() - w->geometry().right(), brzeg);
         m_frm->btnAnulujClick();
-        QCOMPARE(w->width(), 455);
+        naZakladce();
+        QCOMPARE(w->x(), c<QWidget>("EGener")->x());
+        QVERIFY(!prod->isVisible());
     }
-    // The producer lists keep their place and size.
-    QCOMPARE(c<QComboBox>("EProdRedukt")->x(), 122);
-    QCOMPARE(c<QComboBox>("EProdRedukt")->width(), 115);
+    // The pipes have no producer list in either mode.
+    QVERIFY(c<QWidget>("EProdPrzewGaz")->isHidden());
+    QVERIFY(c<QWidget>("EProdPrzewLPG")->isHidden());
 }
 
 void TstEditor::tagNineAlwaysReadOnly()

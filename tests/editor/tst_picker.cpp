@@ -86,6 +86,8 @@ private slots:
     void tankPickerNeedsCapacity_data();
     void tankPickerNeedsCapacity();
     void chosenTankNarrowsMultivalves();
+    void chosenNameShowsItsStart_data();
+    void chosenNameShowsItsStart();
     void lazyReading();
 
 private:
@@ -688,7 +690,10 @@ void TstPicker::pickerWindow()
     TFWyswZest d(m_box, p.x(), p.y(), sql, zbiornik, m_tra.get());
 
     QVERIFY(d.windowFlags() & Qt::FramelessWindowHint);
-    QCOMPARE(d.size(), QSize(zbiornik ? 545 : 415, 239));
+    // Wider by as much as the approval column is wider than 108.
+    const int homol = d.grid()->columnWidth(WyborModel::kHomol);
+    QVERIFY(homol >= 108);
+    QCOMPARE(d.size(), QSize((zbiornik ? 545 : 415) + homol - 108, 239));
     QCOMPARE(d.pos(), polozenieWyboru(m_box->geometry(), p.x(), p.y(), d.size()));
     auto* panel = d.findChild<QFrame*>(QStringLiteral("Panel1"));
     QVERIFY(panel);
@@ -706,7 +711,6 @@ void TstPicker::pickerWindow()
     if (zbiornik)
         QCOMPARE(g->columnWidth(WyborModel::kIndeks), 130);
     QCOMPARE(g->columnWidth(WyborModel::kNazwa), 280);
-    QCOMPARE(g->columnWidth(WyborModel::kHomol), 108);
     QCOMPARE(d.model()->headerData(WyborModel::kHomol, Qt::Horizontal).toString(),
              QStringLiteral("Homologacja"));
     QCOMPARE(d.model()->headerData(WyborModel::kIndeks, Qt::Horizontal).toString(),
@@ -720,6 +724,10 @@ void TstPicker::pickerWindow()
         obramowanie = d.width() - g->width();
     QCOMPARE(d.width() - g->width(), obramowanie);
     QCOMPARE(g->currentIndex().row(), 0);
+    // The approval column shows its title and rows whole, inside the grid.
+    QVERIFY(homol >= g->horizontalHeader()->sectionSizeHint(WyborModel::kHomol));
+    QVERIFY(homol >= static_cast<QAbstractItemView*>(g)->sizeHintForColumn(WyborModel::kHomol));
+    QVERIFY(g->columnViewportPosition(WyborModel::kHomol) + homol <= g->viewport()->width());
 
     QList<int> lista;
     while (d.model()->canFetchMore())
@@ -866,7 +874,9 @@ void TstPicker::tankPickerNeedsCapacity()
     if (otwiera) {
         QCOMPARE(m_lista, ids(*m_tra, QStringLiteral("SELECT ID FROM Zbiorniki WHERE Act=1 AND "
                                                      "Typ=1 AND D=200 AND V=28 ORDER BY Nazwa")));
-        QCOMPARE(m_rozmiar, QSize(545, 239));
+        // Widened for INDEKS (and the approval column for its rows).
+        QVERIFY(m_rozmiar.width() >= 545);
+        QCOMPARE(m_rozmiar.height(), 239);
         QVERIFY(!m_indeksy.contains(QString()));
     }
     QCOMPARE(m_box->text(), QStringLiteral("poprzedni"));
@@ -896,6 +906,31 @@ void TstPicker::chosenTankNarrowsMultivalves()
     QVERIFY(!m_lista.isEmpty());
     QCOMPARE(m_lista, ids(*m_tra, QStringLiteral("SELECT ID FROM Wieloz WHERE Act=1 AND "
                                                  "IDP IN (1,5) ORDER BY Nazwa")));
+}
+
+void TstPicker::chosenNameShowsItsStart_data()
+{
+    QTest::addColumn<int>("slot");
+    QTest::newRow("reducer") << int(sRedukt);
+    QTest::newRow("tank") << int(sZbiornik1);
+}
+
+// A name longer than its box shows from its first letter after the choice.
+void TstPicker::chosenNameShowsItsStart()
+{
+    TRELIX_REQUIRE_DB(m_fx);
+    QFETCH(int, slot);
+    m_zb[0] = {1, QStringLiteral("200"), QStringLiteral("28,0")};
+    m_box->setTag(slot);
+    m_box->setMaximumWidth(80);
+    m_okno->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_okno.get()));
+    m_akcja = Akcja::Koniec;
+    m_wiersz = 0;
+    m_elem->EReduktButtonClick(m_box);
+    QCOMPARE(m_pokazan, 1);
+    QVERIFY(m_box->fontMetrics().horizontalAdvance(m_box->text()) > m_box->width());
+    QCOMPARE(m_box->cursorPosition(), 0);
 }
 
 void TstPicker::lazyReading()
