@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 using namespace Firebird;
 
@@ -125,11 +127,99 @@ EncodingError::EncodingError(const QString& text, qsizetype position)
 {
 }
 
+LengthError::LengthError(int parameter, qsizetype length, qsizetype limit)
+    : DbError(QStringLiteral("Tekst parametru nr %1 ma %2 bajtów, a do serwera można przekazać "
+                             "najwyżej %3")
+                  .arg(parameter)
+                  .arg(length)
+                  .arg(limit)),
+      m_parameter(parameter), m_length(length)
+{
+}
+
+// ------------------------------------------------------- server handles
+
+namespace {
+
+// Ends a server object with `call` (close, free, rollback, cancel), which
+// frees the object when it succeeds; after a failure the reference is
+// released instead. Never throws: the object is lost to us either way. An
+// exception other than a status error leaves the object's state unknown,
+// and leaking it is safer than freeing it twice.
+template <typename T, typename Call> void endQuietly(T*& obj, Call call) noexcept
+{
+    if (!obj)
+        return;
+    T* o = std::exchange(obj, nullptr);
+    try {
+        Ctx c;
+        call(o, c);
+        return;
+    } catch (const FbException&) {
+    } catch (...) {
+        return;
+    }
+    o->release();
+}
+
+} // namespace
+
+// A server object that lives inside an attachment: an open cursor, a
+// prepared statement, an event registration, a transaction. The client
+// library frees them together with the attachment, and one used after
+// that touches freed memory; so the attachment ends those still open, in
+// this order, before it detaches, and their own destructors then find
+// nothing left to do.
+struct ServerHandle {
+    enum Order { CursorOrder, StatementOrder, EventsOrder, TransactionOrder };
+
+    explicit ServerHandle(Order o) : order(o) {}
+    virtual ~ServerHandle();
+    ServerHandle(const ServerHandle&) = delete;
+    ServerHandle& operator=(const ServerHandle&) = delete;
+
+    void link(Attachment::Impl* attachment);
+    // Ends the server object and forgets it.
+    virtual void end() noexcept = 0;
+
+    const Order order;
+    Attachment::Impl* owner = nullptr;
+};
+
 // ------------------------------------------------------------ attachment
 
 struct Attachment::Impl {
     ConnectParams params;
     IAttachment* att = nullptr;
+    std::vector<ServerHandle*> handles;
+
+    ~Impl()
+    {
+        shut();
+        for (ServerHandle* h : handles)
+            h->owner = nullptr;
+    }
+
+    void endHandles() noexcept
+    {
+        for (int o = ServerHandle::CursorOrder; o <= ServerHandle::TransactionOrder; ++o) {
+            for (ServerHandle* h : handles) {
+                if (h->order == o)
+                    h->end();
+            }
+        }
+    }
+
+    // A successful detach frees the attachment; after a failed one (open
+    // transactions, a server that has given up on the database) the
+    // reference is released, so the handle goes either way.
+    void shut() noexcept
+    {
+        if (!att)
+            return;
+        endHandles();
+        endQuietly(att, [](IAttachment* a, Ctx& c) { a->detach(&c); });
+    }
 
     IXpbBuilder* dpb(Ctx& c, bool forCreate, int pageSize)
     {
@@ -148,12 +238,20 @@ struct Attachment::Impl {
     }
 };
 
-Attachment::Attachment() : d(std::make_unique<Impl>()) {}
-Attachment::~Attachment()
+ServerHandle::~ServerHandle()
 {
-    if (d)
-        close();
+    if (owner)
+        std::erase(owner->handles, this);
 }
+
+void ServerHandle::link(Attachment::Impl* attachment)
+{
+    owner = attachment;
+    owner->handles.push_back(this);
+}
+
+Attachment::Attachment() : d(std::make_unique<Impl>()) {}
+Attachment::~Attachment() = default;
 Attachment::Attachment(Attachment&&) noexcept = default;
 Attachment& Attachment::operator=(Attachment&&) noexcept = default;
 
@@ -202,22 +300,14 @@ void Attachment::create(const ConnectParams& params, int pageSize)
 
 void Attachment::close()
 {
-    if (!d->att)
-        return;
-    Ctx c;
-    try {
-        d->att->detach(&c);
-    } catch (const FbException&) {
-        // Detaching with open transactions fails; the handle goes anyway.
-    }
-    d->att->release();
-    d->att = nullptr;
+    d->shut();
 }
 
 void Attachment::drop()
 {
     if (!d->att)
         return;
+    d->endHandles();
     Ctx c;
     try {
         d->att->dropDatabase(&c);
@@ -248,9 +338,16 @@ void Attachment::executeImmediate(const QString& sql)
 
 // ----------------------------------------------------------- transaction
 
-struct Transaction::Impl {
+struct Transaction::Impl : ServerHandle {
     Attachment* owner = nullptr;
     ITransaction* tra = nullptr;
+
+    Impl() : ServerHandle(TransactionOrder) {}
+    ~Impl() override { end(); }
+    void end() noexcept override
+    {
+        endQuietly(tra, [](ITransaction* t, Ctx& c) { t->rollback(&c); });
+    }
     IAttachment* att() const
     {
         if (!owner->impl()->att)
@@ -262,20 +359,10 @@ struct Transaction::Impl {
 Transaction::Transaction(Attachment& att) : d(std::make_unique<Impl>())
 {
     d->owner = &att;
+    d->link(att.impl());
 }
 
-Transaction::~Transaction()
-{
-    if (isActive()) {
-        Ctx c;
-        try {
-            d->tra->rollback(&c);
-        } catch (const FbException&) {
-            d->tra->release();
-        }
-        d->tra = nullptr;
-    }
-}
+Transaction::~Transaction() = default;
 
 void Transaction::start()
 {
@@ -681,7 +768,7 @@ Field Row::field(const QString& name) const
 
 // ------------------------------------------------------------- statement
 
-struct Statement::Impl {
+struct Statement::Impl : ServerHandle {
     Transaction* tra = nullptr;
     IStatement* stmt = nullptr;
     IMessageMetadata* inMeta = nullptr;
@@ -689,18 +776,35 @@ struct Statement::Impl {
     unsigned type = 0;
     QVariantList params;
 
-    ~Impl()
+    Impl() : ServerHandle(StatementOrder) {}
+    ~Impl() override
     {
+        end();
         if (inMeta)
             inMeta->release();
-        if (stmt) {
-            Ctx c;
-            try {
-                stmt->free(&c);
-            } catch (const FbException&) {
-                stmt->release();
-            }
-        }
+    }
+    void end() noexcept override
+    {
+        endQuietly(stmt, [](IStatement* s, Ctx& c) { s->free(&c); });
+    }
+
+    // The prepared statement, which goes when its attachment closes.
+    IStatement* prepared() const
+    {
+        if (!stmt)
+            throw DbError(QStringLiteral("Polecenie przestało istnieć razem z połączeniem z bazą "
+                                         "danych"));
+        return stmt;
+    }
+
+    // Refuses a text the VARCHAR of the input message cannot carry: its
+    // length is a 16-bit word, and the server reads the whole field (the
+    // text plus that word) through a 16-bit length too. A longer text
+    // would arrive cut to the remainder of its length.
+    static void checkLength(unsigned index, const QByteArray& text)
+    {
+        if (text.size() > kMaxTextParameter)
+            throw LengthError(int(index) + 1, text.size(), kMaxTextParameter);
     }
 
     // Builds the input message: texts travel as VARCHAR in WIN1250 and
@@ -755,12 +859,14 @@ struct Statement::Impl {
                     break;
                 case QMetaType::QByteArray:
                     texts[int(i)] = v.toByteArray();
+                    checkLength(i, texts.at(int(i)));
                     b->setType(&c, i, SQL_VARYING | 1);
                     b->setCharSet(&c, i, kCharsetOctets);
                     b->setLength(&c, i, unsigned(qMax<qsizetype>(1, texts[int(i)].size())));
                     break;
                 default:
                     texts[int(i)] = toWin1250(v.toString());
+                    checkLength(i, texts.at(int(i)));
                     b->setType(&c, i, SQL_VARYING | 1);
                     b->setSubType(&c, i, 0);
                     b->setScale(&c, i, 0);
@@ -829,15 +935,21 @@ struct Statement::Impl {
                     break;
                 }
                 case SQL_BLOB: {
+                    // Written in segments: a blob has no length limit.
                     const QByteArray& t = texts.at(int(i));
                     ISC_QUAD id;
                     IBlob* blob =
                         tra->impl()->att()->createBlob(&c, tra->impl()->tra, &id, 0, nullptr);
-                    for (qsizetype off = 0; off < t.size(); off += 32000) {
-                        const qsizetype len = qMin<qsizetype>(32000, t.size() - off);
-                        blob->putSegment(&c, unsigned(len), t.constData() + off);
+                    try {
+                        for (qsizetype off = 0; off < t.size(); off += 32000) {
+                            const qsizetype len = qMin<qsizetype>(32000, t.size() - off);
+                            blob->putSegment(&c, unsigned(len), t.constData() + off);
+                        }
+                        blob->close(&c);
+                    } catch (...) {
+                        endQuietly(blob, [](IBlob* bl, Ctx& cc) { bl->cancel(&cc); });
+                        throw;
                     }
-                    blob->close(&c);
                     std::memcpy(p, &id, sizeof id);
                     break;
                 }
@@ -856,6 +968,7 @@ struct Statement::Impl {
 Statement::Statement(Transaction& tra, const QString& sql) : d(std::make_unique<Impl>())
 {
     d->tra = &tra;
+    d->link(tra.attachment().impl());
     if (!tra.isActive())
         tra.start();
     const QByteArray text = toWin1250(sql);
@@ -915,14 +1028,21 @@ Row Statement::execute()
         in = d->inputMessage(c, inBuf);
         if (d->type == isc_info_sql_stmt_select || d->type == isc_info_sql_stmt_select_for_upd) {
             // A SELECT run for effect: read the first row, if any.
-            IResultSet* rs = d->stmt->openCursor(&c, tra->tra, in, inBuf.data(), d->out->meta, 0);
-            const int rc = rs->fetchNext(&c, row.m_buf.data());
+            IResultSet* rs =
+                d->prepared()->openCursor(&c, tra->tra, in, inBuf.data(), d->out->meta, 0);
+            int rc = IStatus::RESULT_NO_DATA;
+            try {
+                rc = rs->fetchNext(&c, row.m_buf.data());
+            } catch (...) {
+                endQuietly(rs, [](IResultSet* r, Ctx& cc) { r->close(&cc); });
+                throw;
+            }
             rs->close(&c);
             if (rc != IStatus::RESULT_OK)
                 row.m_buf.fill('\xff'); // every null flag set
         } else {
-            d->stmt->execute(&c, tra->tra, in, inBuf.data(), d->out->meta,
-                             d->out->cols.isEmpty() ? nullptr : row.m_buf.data());
+            d->prepared()->execute(&c, tra->tra, in, inBuf.data(), d->out->meta,
+                                   d->out->cols.isEmpty() ? nullptr : row.m_buf.data());
         }
         in->release();
     } catch (const FbException& e) {
@@ -937,19 +1057,16 @@ Row Statement::execute()
     return row;
 }
 
-struct ResultSet::Cursor {
+struct ResultSet::Cursor : ServerHandle {
     IResultSet* rs = nullptr;
     bool eof = false;
-    ~Cursor()
+
+    Cursor() : ServerHandle(CursorOrder) {}
+    ~Cursor() override { end(); }
+    void end() noexcept override
     {
-        if (rs) {
-            Ctx c;
-            try {
-                rs->close(&c);
-            } catch (const FbException&) {
-                rs->release();
-            }
-        }
+        endQuietly(rs, [](IResultSet* r, Ctx& c) { r->close(&c); });
+        eof = true;
     }
 };
 
@@ -964,11 +1081,13 @@ ResultSet Statement::open()
     rs.m_tra = tra;
     rs.m_buf = QByteArray(int(d->out->length), '\xff');
     rs.m_cursor = std::make_unique<ResultSet::Cursor>();
+    rs.m_cursor->link(d->tra->attachment().impl());
     IMessageMetadata* in = nullptr;
     try {
         QByteArray inBuf;
         in = d->inputMessage(c, inBuf);
-        rs.m_cursor->rs = d->stmt->openCursor(&c, tra->tra, in, inBuf.data(), d->out->meta, 0);
+        rs.m_cursor->rs =
+            d->prepared()->openCursor(&c, tra->tra, in, inBuf.data(), d->out->meta, 0);
         in->release();
     } catch (const FbException& e) {
         if (in)
@@ -1096,9 +1215,17 @@ struct EventListener::Callback : IEventCallbackImpl<EventListener::Callback, Thr
     }
 };
 
+// The registration as one of the attachment's server objects.
+struct EventListener::Link : ServerHandle {
+    EventListener* listener;
+    explicit Link(EventListener* l) : ServerHandle(EventsOrder), listener(l) {}
+    void end() noexcept override { listener->stop(); }
+};
+
 EventListener::EventListener(Attachment& att, const QStringList& names, QObject* parent)
-    : QObject(parent), m_att(att), m_names(names)
+    : QObject(parent), m_att(att), m_names(names), m_link(std::make_unique<Link>(this))
 {
+    m_link->link(att.impl());
 }
 
 EventListener::~EventListener()
@@ -1140,22 +1267,13 @@ void EventListener::queue()
     }
 }
 
-void EventListener::stop()
+void EventListener::stop() noexcept
 {
     if (!m_cb)
         return;
-    if (auto* ev = static_cast<IEvents*>(m_events)) {
-        Ctx c;
-        try {
-            if (m_att.isOpen())
-                ev->cancel(&c);
-            else
-                ev->release();
-        } catch (const FbException&) {
-            ev->release();
-        }
-        m_events = nullptr;
-    }
+    auto* ev = static_cast<IEvents*>(m_events);
+    m_events = nullptr;
+    endQuietly(ev, [](IEvents* e, Ctx& c) { e->cancel(&c); });
     {
         std::lock_guard lock(m_cb->mutex);
         m_cb->owner = nullptr;
@@ -1182,7 +1300,13 @@ void EventListener::deliver(const QByteArray& counts)
     m_epb = counts;
     const bool first = !m_baseline;
     m_baseline = true;
-    queue();
+    try {
+        queue();
+    } catch (const DbError&) {
+        // The connection has gone (or refuses events): nothing more will
+        // come, and an error must not leave the event loop.
+        stop();
+    }
     if (first)
         return; // the first answer only tells the current counts
     int pos = 1;

@@ -53,6 +53,25 @@ private:
     qsizetype m_pos;
 };
 
+// The longest text (in bytes of the connection's code page) a parameter that
+// is not a blob can carry to the server.
+constexpr qsizetype kMaxTextParameter = 65533;
+
+// Raised before anything reaches the server when a text is longer than a
+// parameter can carry (kMaxTextParameter); blob parameters take any length.
+class LengthError : public DbError
+{
+public:
+    LengthError(int parameter, qsizetype length, qsizetype limit);
+    // 1-based, as in the message.
+    int parameter() const { return m_parameter; }
+    qsizetype length() const { return m_length; }
+
+private:
+    int m_parameter;
+    qsizetype m_length;
+};
+
 struct ConnectParams {
     // A plain local path opens the database embedded; "host:path" or
     // "host/port:path" goes through a server.
@@ -78,6 +97,11 @@ public:
     void open(const ConnectParams& params);
     // Creates a dialect 3 database whose default character set is WIN1250.
     void create(const ConnectParams& params, int pageSize = 8192);
+    // Ends what is still open on the connection (cursors, prepared
+    // statements, event registrations; active transactions are rolled back)
+    // and detaches. Never throws: a connection the server has given up on
+    // goes all the same. The objects stay usable after open() again, except
+    // statements, which must be prepared anew.
     void close();
     // Drops the attached database (tests' throw-away files).
     void drop();
@@ -96,7 +120,8 @@ private:
 
 // read_committed, rec_version, nowait. Started and ended explicitly, any
 // number of times; several may be open on one attachment at once. An active
-// transaction is rolled back when the object goes away.
+// transaction is rolled back when the object goes away or the attachment
+// closes. No destructor of this layer throws.
 class Transaction
 {
 public:
@@ -221,7 +246,9 @@ public:
 
     int paramCount() const;
     // Binds parameter `index` (0-based). Null QVariant gives NULL; texts
-    // must fit WIN1250 (EncodingError otherwise) and the server checks
+    // must fit WIN1250 (EncodingError otherwise), and one for a parameter
+    // that is not a blob at most kMaxTextParameter bytes (LengthError,
+    // raised by execute() or open()); the server checks the column's own
     // lengths and number ranges itself.
     void bind(int index, const QVariant& value);
     void bindAll(const QVariantList& values);
@@ -268,7 +295,8 @@ public:
     ~EventListener() override;
 
     void start();
-    void stop();
+    // Also happens when the attachment closes.
+    void stop() noexcept;
     bool isActive() const;
 
 signals:
@@ -279,12 +307,14 @@ private:
     void queue();
 
     struct Callback;
+    struct Link;
     Attachment& m_att;
     QStringList m_names;
     QByteArray m_epb; // event parameter block with the last counts seen
     bool m_baseline = false;
     Callback* m_cb = nullptr;
     void* m_events = nullptr; // Firebird::IEvents*
+    std::unique_ptr<Link> m_link;
 };
 
 // Adds a user through the server's services (as SYSDBA). `server` is empty

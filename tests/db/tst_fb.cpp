@@ -29,6 +29,8 @@ private slots:
     void bindingKeepsTextOutOfStatement_data();
     void bindingKeepsTextOutOfStatement();
     void blobReadAsText();
+    void longTextParameters_data();
+    void longTextParameters();
     void numericScaleAndRange();
     void lazyFetch();
     void twoTransactionsOnOneAttachment();
@@ -74,7 +76,10 @@ void TstFb::initTestCase()
                              "RETURNS (R VARCHAR(40) CHARACTER SET WIN1250, N INTEGER) AS "
                              "BEGIN R = B || '-' || A; N = A * 2; END^"
                              "GRANT ALL ON T TO TRELIX^GRANT ALL ON BIG TO TRELIX^"
-                             "GRANT EXECUTE ON PROCEDURE P TO TRELIX^"));
+                             "CREATE PROCEDURE PB (B BLOB SUB_TYPE 0) RETURNS (N INTEGER) AS "
+                             "BEGIN N = OCTET_LENGTH(B); END^"
+                             "GRANT EXECUTE ON PROCEDURE P TO TRELIX^"
+                             "GRANT EXECUTE ON PROCEDURE PB TO TRELIX^"));
     tra.commit();
     tra.start();
     runScript(tra, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN "
@@ -256,6 +261,84 @@ void TstFb::blobReadAsText()
     QVERIFY(rs.next());
     QCOMPARE(rs["B"].asString(), longText);
     rs.close();
+    tra.rollback();
+}
+
+// Texts for parameters that are not blobs travel as VARCHAR, whose length
+// is a 16-bit word: a longer one is refused before the call instead of
+// arriving cut (65,546 bytes used to arrive as 10). Blob parameters take
+// any length.
+void TstFb::longTextParameters_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<int>("bytes");
+    QTest::addColumn<bool>("octets");
+    QTest::addColumn<QString>("expected"); // whole, server, refused
+
+    QTest::newRow("statement text, longest carried") << "varchar" << 65533 << false << "server";
+    QTest::newRow("statement text, one byte more") << "varchar" << 65534 << false << "refused";
+    QTest::newRow("statement text, 64 KiB") << "varchar" << 65536 << false << "refused";
+    QTest::newRow("statement text, 64 KiB + 10") << "varchar" << 65546 << false << "refused";
+    QTest::newRow("statement bytes, 64 KiB") << "varchar" << 65536 << true << "refused";
+    QTest::newRow("procedure text, longest carried") << "procedure" << 65533 << false << "server";
+    QTest::newRow("procedure text, 64 KiB") << "procedure" << 65536 << false << "refused";
+    QTest::newRow("statement blob, 64 KiB - 1") << "blob" << 65535 << false << "whole";
+    QTest::newRow("statement blob, 64 KiB") << "blob" << 65536 << false << "whole";
+    QTest::newRow("statement blob, 200,000") << "blob" << 200000 << false << "whole";
+    QTest::newRow("procedure blob, 64 KiB") << "procedure blob" << 65536 << false << "whole";
+    QTest::newRow("procedure blob, 200,000") << "procedure blob" << 200000 << false << "whole";
+}
+
+void TstFb::longTextParameters()
+{
+    QFETCH(QString, call);
+    QFETCH(int, bytes);
+    QFETCH(bool, octets);
+    QFETCH(QString, expected);
+    TRELIX_REQUIRE_DB(m_fx);
+    Attachment att = test::attach(m_p);
+    Transaction tra(att);
+    // Polish letters are one byte each in WIN1250; the end marks the tail.
+    QString text = QStringLiteral("ąęł").repeated(bytes / 3 + 1).left(bytes - 1) + u'Z';
+    const QVariant value = octets ? QVariant(toWin1250(text)) : QVariant(text);
+
+    try {
+        if (call == u"varchar") {
+            Statement q(tra, QStringLiteral("SELECT OCTET_LENGTH(CAST(? AS VARCHAR(32765) "
+                                            "CHARACTER SET WIN1250)) FROM RDB$DATABASE"));
+            q.bind(0, value);
+            QFAIL(qPrintable(QStringLiteral("accepted as ") + q.execute().field(0).asString() +
+                             QStringLiteral(" bytes")));
+        } else if (call == u"procedure") {
+            Procedure p(tra, QStringLiteral("P"));
+            p.set(QStringLiteral("A"), 1);
+            p.set(QStringLiteral("B"), value);
+            QFAIL(qPrintable(QStringLiteral("accepted as ") + p.execute().field(0).asString()));
+        } else if (call == u"blob") {
+            Statement ins(tra, QStringLiteral("INSERT INTO T (ID, B) VALUES (?, ?)"));
+            ins.bindAll({300, value});
+            ins.execute();
+            Statement sel(tra, QStringLiteral("SELECT B FROM T WHERE ID = 300"));
+            ResultSet rs = sel.open();
+            QVERIFY(rs.next());
+            QCOMPARE(rs.field(0).asString(), text);
+        } else {
+            Procedure p(tra, QStringLiteral("PB"));
+            p.set(QStringLiteral("B"), value);
+            QCOMPARE(p.execute().field(QStringLiteral("N")).asInt(), bytes);
+        }
+        QCOMPARE(QStringLiteral("whole"), expected);
+    } catch (const LengthError& e) {
+        QCOMPARE(QStringLiteral("refused"), expected);
+        QCOMPARE(e.length(), qsizetype(bytes));
+        QCOMPARE(e.parameter(), call == u"procedure" ? 2 : 1);
+        QVERIFY2(e.message().contains(QString::number(bytes)), qPrintable(e.message()));
+    } catch (const DbError& e) {
+        // The server's own refusal, naming the whole length it received.
+        QVERIFY2(expected == u"server", qPrintable(e.message()));
+        QVERIFY2(e.contains(QStringLiteral("string right truncation")), qPrintable(e.message()));
+        QVERIFY2(e.contains(QStringLiteral("actual %1").arg(bytes)), qPrintable(e.message()));
+    }
     tra.rollback();
 }
 
