@@ -1,16 +1,35 @@
 #!/usr/bin/env bash
-# ./test.sh [ctest arguments...]
+# ./test.sh [--sanitize] [ctest arguments...]
 # Installs what is missing, builds, starts a throw-away Firebird server on
 # 127.0.0.1 and runs every test with ctest (extra arguments go to ctest,
 # e.g. ./test.sh -R db).  Exits with ctest's status.
+# --sanitize (or TRELIX_SANITIZE=1) builds in build-asan with the address and
+# undefined-behaviour sanitizers and runs the tests there.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 root=$(pwd -P)
 
+sanitize=${TRELIX_SANITIZE:-0}
+if [[ ${1:-} == --sanitize ]]; then
+  sanitize=1
+  shift
+fi
+
 bash scripts/setup.sh
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build
+if [[ $sanitize == 1 ]]; then
+  build=build-asan
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTRELIX_SANITIZE=ON
+  # Reports from Qt's and the Firebird client's own code are suppressed in
+  # tools/sanitizers/ (each entry says why); ours end the test with an error.
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_odr_violation=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+  export LSAN_OPTIONS="suppressions=$root/tools/sanitizers/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$root/tools/sanitizers/ubsan.supp${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+else
+  build=build
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
+cmake --build "$build"
 
 # Everything of this run (server folder, runtime folder, lock folder) lives in
 # one temporary folder that the exit trap removes after stopping the server.
@@ -75,5 +94,5 @@ fi
 
 echo "test.sh: TRELIX_TEST_SERVER=$TRELIX_TEST_SERVER"
 status=0
-ctest --test-dir build --output-on-failure "$@" || status=$?
+ctest --test-dir "$build" --output-on-failure "$@" || status=$?
 exit "$status"
