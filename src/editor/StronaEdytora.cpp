@@ -6,6 +6,7 @@
 #include "EdytorDim.h"
 #include "ElemInst.h"
 #include "FnpNumericEdit.h"
+#include "LimitWpisywania.h"
 #include "OknoKomunikatu.h"
 #include "RadioGroup.h"
 #include "ReguleEdytora.h"
@@ -22,6 +23,7 @@
 #include <QDate>
 #include <QDateEdit>
 #include <QFontDatabase>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -29,6 +31,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QSet>
 #include <QStyleOptionTab>
 #include <QTabBar>
 
@@ -45,13 +48,6 @@ constexpr SlotElementu kSlotyWprost[] = {
     sRedukt,  sElZaw,    sZFiltr,   sECU,     sPrzelS,  sSCG,  sSTG,   sWtrysk,  sWtrMag,
     sFiltrFl, sPrzewGaz, sPrzewLPG, sWieloz1, sObWiel1, sZawB, sWlewG, sWieloz2, sObWiel2,
 };
-
-// The LPG group: its slot column and heading (336 wide from left 241) cover
-// the producer column in show mode (455 wide from left 122).
-constexpr int kKolumnaSlotow = 241;
-constexpr int kSzerSlotow = 336;
-constexpr int kKolumnaProducentow = 122;
-constexpr int kSzerSlotowPokaz = 455;
 
 // Group captions in bold blue; the controls inside keep the page's font
 // and colours.
@@ -129,6 +125,21 @@ void kolorTla(QWidget* w, const QColor& c)
     w->setPalette(p);
 }
 
+// The boxes limit typing and pasting only: what is loaded or scanned stays
+// whole. Limits the form lacks are those of the save: the odometer goes
+// into an integer column, the fitter into 30 characters.
+void ograniczWpisywanie(Ui::StronaEdytora* ui)
+{
+    for (QLineEdit* e : ui->pg2->findChildren<QLineEdit*>()) {
+        if (qobject_cast<TFnpNumericEdit*>(e) || qobject_cast<SlotEdit*>(e))
+            continue; // their own typing rules
+        if (e->maxLength() < 32767)
+            LimitWpisywania::ustaw(e);
+    }
+    LimitWpisywania::ustaw(ui->EStanL, 9);
+    LimitWpisywania::ustaw(ui->EOsMont->lineEdit(), 30);
+}
+
 QStringList pozycje(const QComboBox* cb)
 {
     QStringList l;
@@ -157,9 +168,13 @@ StronaEdytora::StronaEdytora(QWidget* parent)
     // Lists size themselves by a few characters instead of their longest
     // item, so the tank group fits beside the LPG group at the default
     // window size; the emission boxes keep room for "00,00".
+    // A list opens with at most 15 rows; the style's own list that covers
+    // the screen's height (and ignores that number) is not used.
     for (QComboBox* c : findChildren<QComboBox*>()) {
         c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         c->setMinimumContentsLength(6);
+        c->setMaxVisibleItems(15);
+        c->setStyleSheet(QStringLiteral("combobox-popup: 0;"));
     }
     for (TFnpNumericEdit* e : findChildren<TFnpNumericEdit*>())
         e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("000,00")) + 12);
@@ -171,13 +186,11 @@ StronaEdytora::StronaEdytora(QWidget* parent)
                          ui->grpLPG, ui->grpZbiornik})
         pogrubNiebieski(g);
 
-    // The heading of the slot column covers the producers' heading in
-    // show mode, as the slots cover the producer lists.
-    ui->lblNazwaEl->setAutoFillBackground(true);
     ui->ENrRej->setValidator(new WielkieLitery(ui->ENrRej));
     ui->ERokP->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), ui->ERokP));
     ui->EDataDim->setDate(QDate::currentDate());
+    ograniczWpisywanie(ui.get());
 
     pokazPrzyciski(false);
     connect(ui->btnZapisz, &QPushButton::clicked, this, &StronaEdytora::zapiszKlik);
@@ -483,6 +496,9 @@ void StronaEdytora::PrzelKontrol(bool lEdycja)
         m->setReadOnly(ro);
     for (TRadioGroup* g : findChildren<TRadioGroup*>())
         g->setReadOnly(ro);
+    // A record shown stays as stored: no list opens or changes.
+    for (TComboBoxKB* cb : findChildren<TComboBoxKB*>())
+        cb->setZablokowany(ro);
     // The tank types: a plain box in show mode (no list opens), a list
     // while editing.
     for (TComboBoxKB* cb : {ui->EZbTyp1, ui->EZbTyp2}) {
@@ -495,14 +511,30 @@ void StronaEdytora::PrzelKontrol(bool lEdycja)
     for (QRadioButton* r : {ui->rbKontrolaPdMIDS0, ui->rbKontrolaPdMIDS1})
         r->setEnabled(!ro);
 
-    // The LPG group: in show mode the slots cover the producer column.
-    for (QWidget* w : ui->grpLPG->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (ro && w->width() == kSzerSlotow)
-            w->setGeometry(kKolumnaProducentow, w->y(), kSzerSlotowPokaz, w->height());
-        else if (!ro && w->width() == kSzerSlotowPokaz)
-            w->setGeometry(kKolumnaSlotow, w->y(), kSzerSlotow, w->height());
-        if (w->width() == kSzerSlotowPokaz)
-            w->raise();
+    // The LPG group: in show mode each slot and the heading of the slot
+    // column span the producer column, whose lists and heading are hidden.
+    // The producer lists of the pipes are never shown.
+    const std::pair<QWidget*, QWidget*> wierszeLPG[] = {{ui->lblProducent, ui->lblNazwaEl},
+                                                        {ui->EProdRedukt, ui->ERedukt},
+                                                        {ui->EProdZawGaz, ui->EElZaw},
+                                                        {nullptr, ui->EZFiltr},
+                                                        {ui->EProdECU, ui->EECU},
+                                                        {ui->eProdPrzelS, ui->EPrzelS},
+                                                        {ui->EProdSCG, ui->ESCG},
+                                                        {nullptr, ui->ESTG},
+                                                        {ui->EProdWtrysk, ui->EWtrysk},
+                                                        {nullptr, ui->EWtrMag},
+                                                        {ui->EProdFiltrFL, ui->EFiltrFl},
+                                                        {nullptr, ui->EPrzewGaz},
+                                                        {nullptr, ui->EPrzewLPG}};
+    QGridLayout* siatka = ui->layLPG;
+    for (const auto& [producent, slot] : wierszeLPG) {
+        int wiersz = 0, kolumna = 0, wierszy = 0, kolumn = 0;
+        siatka->getItemPosition(siatka->indexOf(slot), &wiersz, &kolumna, &wierszy, &kolumn);
+        siatka->removeWidget(slot);
+        siatka->addWidget(slot, wiersz, ro ? 1 : 2, 1, ro ? 2 : 1);
+        if (producent)
+            producent->setVisible(!ro);
     }
 }
 
@@ -523,6 +555,93 @@ void StronaEdytora::bezNumeru()
 void StronaEdytora::naPoczatek()
 {
     ui->pc1->setCurrentWidget(ui->ts11);
+}
+
+namespace {
+
+bool jestPolem(const QWidget* w, const QWidget* strona)
+{
+    if (!(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() || !w->isVisibleTo(strona))
+        return false;
+    if (qobject_cast<const QPushButton*>(w) || qobject_cast<const QTabBar*>(w))
+        return false;
+    const QWidget* rodzic = w->parentWidget();
+    if (qobject_cast<const QComboBox*>(rodzic) || qobject_cast<const QAbstractSpinBox*>(rodzic))
+        return false; // the edit part of a list or date box: the box counts
+    if (const auto* e = qobject_cast<const QLineEdit*>(w))
+        return !e->isReadOnly();
+    if (const auto* m = qobject_cast<const QPlainTextEdit*>(w))
+        return !m->isReadOnly();
+    if (const auto* cb = qobject_cast<const TComboBoxKB*>(w))
+        return !cb->isReadOnly();
+    return true;
+}
+
+} // namespace
+
+QList<QWidget*> StronaEdytora::polaZakladki(int zakladka) const
+{
+    QList<QWidget*> pola;
+    QWidget* strona = ui->pg2->widget(zakladka);
+    if (!strona)
+        return pola;
+    QSet<const QWidget*> grupyRadiowe;
+    // The tab order of the page: the focus chain, from the page on.
+    QWidget* w = strona->nextInFocusChain();
+    for (int n = 0; w != strona && n < 2000; w = w->nextInFocusChain(), ++n) {
+        if (!strona->isAncestorOf(w) || !jestPolem(w, strona))
+            continue;
+        if (auto* r = qobject_cast<QRadioButton*>(w)) {
+            // One stop per group of exclusive buttons: the chosen one, or
+            // the first.
+            const QWidget* grupa = r->parentWidget();
+            if (grupyRadiowe.contains(grupa))
+                continue;
+            grupyRadiowe.insert(grupa);
+            for (QRadioButton* inny : grupa->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
+                if (inny->isChecked() && jestPolem(inny, strona))
+                    w = inny;
+        }
+        pola.append(w);
+    }
+    return pola;
+}
+
+void StronaEdytora::naPierwszePole()
+{
+    ui->pg2->setCurrentIndex(0);
+    const QList<QWidget*> pola = polaZakladki(0);
+    if (!pola.isEmpty())
+        pola.first()->setFocus(Qt::OtherFocusReason);
+}
+
+bool StronaEdytora::doNastepnegoPola(QWidget* od)
+{
+    const int n = ui->pg2->count();
+    for (int z = 0; z < n; ++z) {
+        const QList<QWidget*> pola = polaZakladki(z);
+        // The field itself or the box it is part of.
+        qsizetype i = -1;
+        for (QWidget* w = od; w && i < 0; w = w->parentWidget())
+            i = pola.indexOf(w);
+        if (i < 0)
+            continue;
+        if (i + 1 < pola.size()) {
+            pola.at(i + 1)->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+        for (int k = 1; k <= n; ++k) {
+            const int nast = (z + k) % n;
+            const QList<QWidget*> dalej = polaZakladki(nast);
+            if (dalej.isEmpty())
+                continue;
+            ui->pg2->setCurrentIndex(nast);
+            dalej.first()->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+        return true;
+    }
+    return false;
 }
 
 Dokumentacja StronaEdytora::dokumentacja() const

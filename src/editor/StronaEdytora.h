@@ -59,6 +59,17 @@ public:
     // The first tab and the first tank shown.
     void naPoczatek();
 
+    // The fields Enter moves through on tab `zakladka` of pg2, in tab
+    // order: editable boxes, lists, check boxes and one radio button of
+    // each group; never a push button ("Zapisz", "Anuluj").
+    QList<QWidget*> polaZakladki(int zakladka) const;
+    // Focus to the first field of the first tab (entering edit mode).
+    void naPierwszePole();
+    // Enter in a field: the focus moves to the next field of its tab, after
+    // the last one to the first field of the next tab (from the last tab
+    // back to the first). False when `od` is no field of the page.
+    bool doNastepnegoPola(QWidget* od);
+
     void setGlify(const QIcon& zapisz, const QIcon& anuluj);
 
     ElemInst& elem() const { return *m_elem; }
