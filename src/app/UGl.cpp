@@ -568,7 +568,8 @@ void TFormGl::actKopiujExecute()
 {
     // The edit action loads the documentation with everything in it; it
     // is then saved as a new one.
-    actNowyDimExecute(ui->actEdtDim);
+    // A cancelled documentation is copied too: it is only read.
+    zObsluga(komunikator, [&] { ui->frm->wejdz(1, false, true); });
     if (ui->frm->lEdycja && !ui->frm->lNowy)
         ui->frm->NowyZKopii();
 }

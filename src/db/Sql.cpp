@@ -112,6 +112,16 @@ QString updateDimStat(int stat, int id)
            QStringLiteral(" WHERE ID=") + QString::number(id);
 }
 
+QString updateDimStat(int stat, int id, int expected)
+{
+    return updateDimStat(stat, id) + QStringLiteral(" AND STAT=") + QString::number(expected);
+}
+
+QString selectDimStat(int id)
+{
+    return QStringLiteral("SELECT STAT FROM DIM WHERE ID=") + QString::number(id);
+}
+
 QString updateDimNumber(const QString& nrPoj, int twoDigitYear, int id)
 {
     return QStringLiteral("UPDATE DIM SET NrPoj=") + quoted(nrPoj) + QStringLiteral(",wRoku=") +
@@ -210,6 +220,11 @@ QString pickerQuery(const PickerFilter& f)
              f.tank->capacity;
     }
     return s + QStringLiteral(" ORDER BY Nazwa");
+}
+
+int elementNameLength(const QString& table)
+{
+    return table.compare(QLatin1String("ECU"), Qt::CaseInsensitive) == 0 ? 50 : 60;
 }
 
 QString elementByName(const QString& table, const QString& name,

@@ -36,6 +36,10 @@ QString listQuery(const ListFilter& f);
 // --- documentation rows
 QString selectDim(int id);               // SELECT * FROM DIM WHERE ID=
 QString updateDimStat(int stat, int id); // UPDATE DIM SET Stat=.. WHERE ID=..
+// The same, only while the row still has the status `expected`
+// ("... WHERE ID=.. AND STAT=.."): another workstation's status stands.
+QString updateDimStat(int stat, int id, int expected);
+QString selectDimStat(int id); // SELECT STAT FROM DIM WHERE ID=..
 QString updateDimNumber(const QString& nrPoj, int twoDigitYear, int id);
 
 // --- yearly counter
@@ -100,6 +104,10 @@ QString pickerQuery(const PickerFilter& f);
 // std::invalid_argument for a table that is not an identifier.
 QString elementByName(const QString& table, const QString& name,
                       const std::optional<QString>& allowedMultivalves = std::nullopt);
+
+// Characters the name column of a component table holds (ECU 50, the
+// others 60): no longer name can be a component's.
+int elementNameLength(const QString& table);
 
 } // namespace trelix::db::sql
 

@@ -1,5 +1,6 @@
 #include "ElemInst.h"
 
+#include "LimitWpisywania.h"
 #include "OknoKomunikatu.h"
 #include "SlotEdit.h"
 #include "WyswZest.h"
@@ -270,14 +271,16 @@ int ElemInst::IdPoNazwie(int slot, const QString& nazwa)
 {
     if (slot < 0 || slot >= kLiczbaSlotow)
         return 0;
-    // A name the database's code page cannot hold names no component.
-    if (db::firstUnrepresentable(nazwa) >= 0 || nazwa.contains(QChar(0)))
+    // A name the database's code page cannot hold, or longer than the name
+    // column, names no component.
+    const QString& tabela = aElemInst[size_t(slot)].Tabela;
+    if (db::firstUnrepresentable(nazwa) >= 0 || nazwa.contains(QChar(0)) ||
+        nazwa.size() > db::sql::elementNameLength(tabela))
         return 0;
     std::optional<QString> dop;
     if (const int n = zbiornikWielozaworu(slot))
         dop = n == 1 ? cDopWielZ : cDopWielZ2;
-    db::Statement q(transakcja(),
-                    db::sql::elementByName(aElemInst[size_t(slot)].Tabela, nazwa, dop));
+    db::Statement q(transakcja(), db::sql::elementByName(tabela, nazwa, dop));
     db::ResultSet rs = q.open();
     return rs.next() ? rs.field(QStringLiteral("ID")).asInt() : 0;
 }
@@ -287,6 +290,9 @@ void ElemInst::EReduktExit(SlotEdit* box)
     const int s = box->tag();
     if (s < 0 || s >= kLiczbaSlotow)
         return;
+    // A look-up that fails leaves the slot empty, not on the component
+    // it held before the name was changed.
+    aElemInst[size_t(s)].ID = 0;
     aElemInst[size_t(s)].ID = IdPoNazwie(s, box->text());
 }
 
@@ -298,6 +304,11 @@ template <typename F> void ElemInst::zObsluga(QWidget* okno, F&& f)
 
 void ElemInst::podlacz(SlotEdit* box)
 {
+    // A name is typed no longer than the component tables hold it; one
+    // loaded or picked stays whole.
+    const int s = box->tag();
+    if (s >= 0 && s < kLiczbaSlotow)
+        LimitWpisywania::ustaw(box, db::sql::elementNameLength(aElemInst[size_t(s)].Tabela));
     connect(box, &SlotEdit::buttonClicked, this,
             [this, box] { zObsluga(box, [&] { EReduktButtonClick(box); }); });
     connect(box, &SlotEdit::exited, this, [this, box] {

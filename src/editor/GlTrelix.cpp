@@ -52,6 +52,7 @@ struct TFrame1::Lista {
     QString szukanyListy;
 
     int otwarcia = 0; // OpenDim runs that reached the database
+    bool zmianaWEdycji = false; // a change event came while editing
     bool sprawdzenieZaplanowane = false;
 
     QLineEdit* filtr() const
@@ -89,6 +90,7 @@ TFrame1::TFrame1(QWidget* parent)
     // The editor page's messages (its slots' and rules' too) are the
     // frame's.
     komunikator = komunikatorOkna(this);
+    pytacz = pytaczOkna(this);
     m_edytor->komunikator = [this](const Komunikat& k) { pokaz(k); };
     connect(m_edytor, &StronaEdytora::zapiszKlik, this, [this] { btnZapiszClick(); });
     connect(m_edytor, &StronaEdytora::anulujKlik, this,
@@ -173,6 +175,7 @@ void TFrame1::OpenDim(bool zachowajWiersz)
     if (lEdycja || !m_dbf)
         return;
     ++d->otwarcia;
+    d->zmianaWEdycji = false;
     QTableView* g = m_lista->grid();
     int id = isListOpen() ? currentId() : 0;
     const int kolumna = qMax(0, g->currentIndex().column());
@@ -343,8 +346,12 @@ void TFrame1::unregisterEvents()
 
 void TFrame1::ibvnts1EventAlert(const QString& name)
 {
-    if (name != kZmianaDim || lEdycja || !isListOpen())
+    if (name != kZmianaDim || !isListOpen())
         return;
+    if (lEdycja) {
+        d->zmianaWEdycji = true; // refreshed once editing ends
+        return;
+    }
     // Another workstation's change: the user's row stays current.
     zObsluga([this] { OpenDim(true); });
 }
@@ -416,9 +423,27 @@ DimListDelegate* TFrame1::listDelegate() const
 
 // ------------------------------------------------------------ editor page
 
-bool TFrame1::wejdz(int tag, bool wstecz)
+bool TFrame1::wejdz(int tag, bool wstecz, bool kopia)
 {
     const edytor::Tryb t = edytor::wejscie(tag, showsList(), wstecz);
+    if (!t.doListy && !t.lNowy) {
+        // The list may be older than another workstation's change.
+        const std::optional<Dokumentacja> teraz = biezacaZBazy();
+        QString odmowa;
+        if (!teraz)
+            odmowa = QStringLiteral("Tej dokumentacji już nie ma: usunięto ją na innym "
+                                    "stanowisku. Lista została odświeżona.");
+        else if (t.lEdycja && !kopia && !zapis::edytowalna(teraz->stat))
+            odmowa = QStringLiteral("Tej dokumentacji nie można już edytować: na innym "
+                                    "stanowisku została w międzyczasie wysłana lub anulowana. "
+                                    "Lista została odświeżona.");
+        if (!odmowa.isEmpty()) {
+            pokaz(Komunikat{odmowa, QStringLiteral("Trelix"), Ikona::Ostrzezenie});
+            if (m_dbf && !lEdycja)
+                OpenDim(true);
+            return false;
+        }
+    }
     lTblStart = t.lTblStart;
     ui->pg1->setCurrentWidget(ui->ts2);
     lNowy = t.lNowy;
@@ -441,10 +466,16 @@ void TFrame1::Edycja()
         m_edytor->pokazPrzyciski(true);
     // The tank rules fill their lists for the mode being entered.
     m_edytor->reguly().trybEdycji = lEdycja;
-    if (lNowy)
+    m_wczytana.reset();
+    if (lNowy) {
         m_edytor->zeruj();
-    else
-        m_edytor->setForms(biezaca(), lEdycja);
+    } else {
+        // As stored now; a row gone meanwhile shows as the list had it.
+        const Dokumentacja dok = biezacaZBazy().value_or(biezaca());
+        m_edytor->setForms(dok, lEdycja);
+        if (lEdycja)
+            m_wczytana = dok;
+    }
 
     // In every mode: no producer restricts the pickers of this record.
     m_edytor->elem().zerujProducentow();
@@ -482,6 +513,8 @@ void TFrame1::btnZapiszClick()
         pokaz(QString::fromUtf8(e.what()), true);
         return;
     }
+    if (!lNowy && !moznaZapisac())
+        return;
     const zapis::WynikZapisu w = zapis::zapisz(*m_dbf, dane);
     if (w.stan != zapis::WynikZapisu::Zapisany) {
         // Everything typed stays, and so does edit mode.
@@ -501,6 +534,71 @@ void TFrame1::btnZapiszClick()
             koniecEdycji();
         pokaz(QStringLiteral("Błąd dostępu do bazy"), true);
     }
+}
+
+std::optional<Dokumentacja> TFrame1::biezacaZBazy()
+{
+    if (!m_dbf || !isListOpen() || isEmpty())
+        return biezaca();
+    return zapis::czytaj(*m_dbf, currentId());
+}
+
+bool TFrame1::moznaZapisac()
+{
+    std::optional<Dokumentacja> teraz;
+    try {
+        teraz = biezacaZBazy();
+    } catch (const std::exception& e) {
+        pokaz(tekstBledu(e), true);
+        return false;
+    }
+    if (!teraz) {
+        pokaz(Komunikat{QStringLiteral("Tej dokumentacji już nie ma: usunięto ją na innym "
+                                       "stanowisku. Nie można jej zapisać; wpisane dane są "
+                                       "nadal w oknie."),
+                        QStringLiteral("Trelix"), Ikona::Ostrzezenie});
+        return false;
+    }
+    if (!zapis::edytowalna(teraz->stat)) {
+        pokaz(Komunikat{QStringLiteral("Tej dokumentacji nie można już zapisać: na innym "
+                                       "stanowisku została w międzyczasie wysłana lub "
+                                       "anulowana."),
+                        QStringLiteral("Trelix"), Ikona::Ostrzezenie});
+        return false;
+    }
+    if (!m_wczytana || *teraz == *m_wczytana)
+        return true;
+    const int odp =
+        pytacz ? pytacz(Komunikat{QStringLiteral("Dokumentacja została zmieniona na innym "
+                                                 "stanowisku po otwarciu jej tutaj do "
+                                                 "edycji.\r\rZapisać mimo to? Zmiany z "
+                                                 "innego stanowiska zostaną zastąpione.\r"
+                                                 "Wczytać ją ponownie? Zmiany wpisane tutaj "
+                                                 "zostaną porzucone."),
+                                  QStringLiteral("Trelix"), Ikona::Pytanie},
+                        {QStringLiteral("Zapisz mimo to"), QStringLiteral("Wczytaj ponownie"),
+                         QStringLiteral("Anuluj")})
+               : -1;
+    if (odp == 0)
+        return true;
+    if (odp == 1) {
+        // The stored documentation, still in edit mode.
+        m_edytor->setForms(*teraz, true);
+        m_edytor->elem().zerujProducentow();
+        m_edytor->reguly().EGenerChange();
+        PrzelKontrol();
+        m_wczytana = teraz;
+    }
+    return false;
+}
+
+void TFrame1::odswiezPoEdycji()
+{
+    if (!d->zmianaWEdycji || lEdycja)
+        return;
+    d->zmianaWEdycji = false;
+    if (isListOpen())
+        OpenDim(true);
 }
 
 void TFrame1::koniecEdycji()
@@ -558,6 +656,7 @@ void TFrame1::btnAnulujClick()
     PrzelKontrol();
     if (StatusPoEdycji)
         StatusPoEdycji();
+    odswiezPoEdycji();
 }
 
 void TFrame1::setGlify(const QIcon& zapisz, const QIcon& anuluj)

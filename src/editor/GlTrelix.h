@@ -124,6 +124,9 @@ public:
     // Every message of the frame, its editor page, component slots and
     // field rules: message boxes unless replaced (tests record them).
     Komunikator komunikator;
+    // Its questions (a documentation changed on another workstation):
+    // message boxes unless replaced.
+    Pytacz pytacz;
 
     DimListModel* listModel() const;
     DimListDelegate* listDelegate() const;
@@ -138,11 +141,15 @@ public:
     // Mode entry of the actions new (tag 0), edit (1) and show (2).
     // `wstecz`: the show action is in its back-to-list state, so tag 2
     // only shows the list again. Returns false in that case, true when the
-    // editor page is shown. Database errors are thrown.
-    bool wejdz(int tag, bool wstecz);
-    // Loads the current row of the list, or blank defaults for a new
-    // documentation, then switches the controls (PrzelKontrol). Database
-    // errors are thrown.
+    // editor page is shown. The record is read again first: one that
+    // another workstation has sent or cancelled meanwhile is not opened for
+    // editing (unless it is only the source of a copy, `kopia`), and one
+    // that is gone is not shown; both are said, the list is refreshed and
+    // false returned. Database errors are thrown.
+    bool wejdz(int tag, bool wstecz, bool kopia = false);
+    // Loads the current row (read again from the database), or blank
+    // defaults for a new documentation, then switches the controls
+    // (PrzelKontrol). Database errors are thrown.
     void Edycja();
     // Read-only or editable according to lEdycja; emits trybEdycji.
     void PrzelKontrol();
@@ -218,6 +225,16 @@ private:
     // here instead of being thrown through the event loop.
     template <typename F> void zObsluga(F&& f);
     void koniecEdycji();
+    // The current documentation as stored now; nullopt when it is gone.
+    // Without a database, the list's row.
+    std::optional<Dokumentacja> biezacaZBazy();
+    // Before an edited documentation is saved: false when it must not be
+    // (gone, sent or cancelled meanwhile, or changed on another
+    // workstation and the user did not choose to overwrite it).
+    bool moznaZapisac();
+    // The list missed change events while a record was edited: refreshed
+    // once editing ends.
+    void odswiezPoEdycji();
 
     struct Lista;
     std::unique_ptr<Ui::TFrame1> ui;
@@ -226,6 +243,9 @@ private:
     QString cWhere;
     StronaListy* m_lista = nullptr;    // the list page's contents
     StronaEdytora* m_edytor = nullptr; // the editor page's contents
+    // The documentation as it was read when editing began: a save compares
+    // the stored one with it.
+    std::optional<Dokumentacja> m_wczytana;
 };
 
 } // namespace trelix

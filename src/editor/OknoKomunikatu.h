@@ -14,4 +14,8 @@ void pokazOkno(QWidget* rodzic, const Komunikat& k);
 // A Komunikator that shows message boxes over `rodzic`'s window.
 Komunikator komunikatorOkna(QWidget* rodzic);
 
+// A modal question over `rodzic`'s window, one button per answer.
+int pytajOkno(QWidget* rodzic, const Komunikat& k, const QStringList& odpowiedzi);
+Pytacz pytaczOkna(QWidget* rodzic);
+
 } // namespace trelix

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <functional>
@@ -21,6 +22,12 @@ struct Komunikat {
 // The one seam through which messages leave a class: a message box in the
 // program, a recorder in tests.
 using Komunikator = std::function<void(const Komunikat&)>;
+
+// A question with its answers (the captions of its buttons, the first one
+// the default): returns the index of the answer chosen, -1 when the
+// question was closed without one. A message box in the program, a script
+// in tests.
+using Pytacz = std::function<int(const Komunikat&, const QStringList& odpowiedzi)>;
 
 // The text of an error as the user sees it: the server's own message for a
 // database error, otherwise what() read as UTF-8 (our Polish messages are

@@ -379,10 +379,15 @@ int statusWgKompletnosci(TFDbf& sesja, const Dokumentacja& d)
         return d.stat;
     const int nowy = kompletny ? 1 : 0;
     db::ZapisWTransakcji zapis(sesja.IBT2);
-    db::Statement q(zapis.transakcja(), db::sql::updateDimStat(nowy, d.id));
-    q.execute();
+    // Written only over the status it was read with: a status another
+    // workstation set meanwhile (sent, cancelled) stands.
+    db::Statement(zapis.transakcja(), db::sql::updateDimStat(nowy, d.id, d.stat)).execute();
+    db::Statement q(zapis.transakcja(), db::sql::selectDimStat(d.id));
+    db::ResultSet rs = q.open();
+    const int teraz = rs.next() ? rs.field(0).asInt() : d.stat;
+    rs.close();
     zapis.commit();
-    return nowy;
+    return teraz;
 }
 
 std::optional<QString> NrDokWRoku(TFDbf& sesja, const std::function<void(int)>& proba)

@@ -118,9 +118,18 @@ Dokumentacja zWiersza(const db::Row& r);
 
 // The status follows completeness (KplDane): 0 and complete becomes 1,
 // 1 and incomplete becomes 0, other statuses stay. Written and committed in
-// the write transaction when it changes; returns the status the row has
-// now. Database errors are thrown with the transaction rolled back.
+// the write transaction when it changes, and only over the status `d` was
+// read with (another workstation may have sent it meanwhile); returns the
+// status the row has now. Database errors are thrown with the transaction
+// rolled back.
 int statusWgKompletnosci(TFDbf& sesja, const Dokumentacja& d);
+
+// Statuses in which a documentation may still be edited: 0 (incomplete)
+// and 1 (complete); sent, cancelled and others may not.
+inline bool edytowalna(int stat)
+{
+    return stat == 0 || stat == 1;
+}
 
 // Attempts of NrDokWRoku before it gives up.
 constexpr int kProbyNumeru = 11;

@@ -10,6 +10,7 @@
 #include "common/TestDb.h"
 
 #include "session/UDb.h"
+#include "session/ZapisDim.h"
 #include "db/Fb.h"
 #include "editor/ComboBoxKB.h"
 #include "editor/DimListModel.h"
@@ -151,6 +152,8 @@ void TstEditor::init()
     m_frm->Inicjuj(m_dbf);
     m_frm->OpenDim();
     QVERIFY(!m_frm->isEmpty());
+    // A row that may be edited (the demo list has sent and cancelled ones).
+    QVERIFY(idzDo([this] { return zapis::edytowalna(m_frm->currentStat()); }));
 }
 
 void TstEditor::cleanup()

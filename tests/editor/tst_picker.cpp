@@ -76,6 +76,8 @@ private slots:
     void typedName();
     void leavingTheBox();
     void databaseErrorsReported();
+    void slotBoxTypingLimit_data();
+    void slotBoxTypingLimit();
 
     void pickerWindow_data();
     void pickerWindow();
@@ -656,9 +658,37 @@ void TstPicker::databaseErrorsReported()
     for (QWidget* w : QApplication::topLevelWidgets())
         QVERIFY2(!qobject_cast<TFWyswZest*>(w), "the picker outlived its error");
 
+    // A failed look-up leaves no old component behind the new text.
+    m_elem->aElemInst[sZawB].ID = 77;
     m_box->setText(QStringLiteral("cokolwiek"));
     emit m_box->exited();
     QCOMPARE(bledy.size(), 2);
+    QCOMPARE(m_elem->aElemInst[sZawB].ID, 0);
+}
+
+void TstPicker::slotBoxTypingLimit_data()
+{
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<int>("limit");
+    QTest::newRow("reducer") << int(sRedukt) << 60;
+    QTest::newRow("ECU") << int(sECU) << 50;
+}
+
+void TstPicker::slotBoxTypingLimit()
+{
+    QFETCH(int, slot);
+    QFETCH(int, limit);
+    m_box->setTag(slot);
+    m_elem->podlacz(m_box);
+    m_okno->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_okno.get()));
+    m_box->setFocus();
+    QTest::keyClicks(m_box, QString(limit + 3, u'x'));
+    QCOMPARE(m_box->text().size(), limit);
+    // A name set by the program (loaded, picked) stays whole.
+    const QString dluga(limit + 10, u'y');
+    m_box->setText(dluga);
+    QCOMPARE(m_box->text(), dluga);
 }
 
 // ---------------------------------------------------------- the picker

@@ -147,6 +147,8 @@ void TstUklad::initTestCase()
     if (!m_fx.utworz(40))
         QSKIP(qPrintable(m_fx.unavailable()));
     m_fx.sesja().DaneFirmy.Monter[0].Nazwisko = QStringLiteral("Zofia Żółkiewska-Wiśniewska");
+    // Every record is looked at in edit mode too: none sent or cancelled.
+    m_fx.polacz().executeImmediate(QStringLiteral("UPDATE DIM SET STAT=1 WHERE STAT NOT IN (0,1)"));
 }
 
 void TstUklad::cleanupTestCase()

@@ -80,6 +80,10 @@ private slots:
     void typingLimitsWithinTheProcedure();
     void valuesTheProcedureCannotTakeRefused_data();
     void valuesTheProcedureCannotTakeRefused();
+    void changedOnAnotherWorkstation_data();
+    void changedOnAnotherWorkstation();
+    void sentOnAnotherWorkstation_data();
+    void sentOnAnotherWorkstation();
 
 private:
     template <typename T> T* c(const char* name) const
@@ -99,6 +103,8 @@ private:
     TFDbf* m_dbf = nullptr;
     std::unique_ptr<TFrame1> m_frm;
     QStringList m_komunikaty;
+    QStringList m_pytania;
+    int m_odpowiedz = -1;
 };
 
 void TstZapis::initTestCase()
@@ -127,6 +133,11 @@ void TstZapis::nowaRamka(TFDbf* dbf)
     m_frm = std::make_unique<TFrame1>();
     m_frm->resize(1076, 640);
     m_frm->komunikator = [this](const Komunikat& k) { m_komunikaty << k.tekst; };
+    m_pytania.clear();
+    m_frm->pytacz = [this](const Komunikat& k, const QStringList&) {
+        m_pytania << k.tekst;
+        return m_odpowiedz;
+    };
     m_frm->Inicjuj(dbf);
     m_frm->OpenDim();
 }
@@ -513,7 +524,7 @@ void TstZapis::copyToNewDocumentation()
             .toString();
     const int ile = liczba(m_dbf->IBDB1, "SELECT COUNT(*) FROM DIM");
 
-    QVERIFY(m_frm->wejdz(1, false));
+    QVERIFY(m_frm->wejdz(1, false, true)); // the copy action's way in
     m_frm->NowyZKopii();
     QVERIFY(m_frm->lNowy);
     QVERIFY(e("EKodZ")->text().isEmpty());
@@ -792,6 +803,112 @@ void TstZapis::valuesTheProcedureCannotTakeRefused()
     QVERIFY(!m_dbf->IBT2.isActive());
     QCOMPARE(jedna(m_dbf->IBDB1, wszystko).toString(), przed);
     m_frm->btnAnulujClick();
+}
+
+void TstZapis::changedOnAnotherWorkstation_data()
+{
+    QTest::addColumn<int>("odpowiedz");
+    QTest::newRow("overwrite") << 0;
+    QTest::newRow("reload") << 1;
+    QTest::newRow("back to editing") << 2;
+    QTest::newRow("question closed") << -1;
+}
+
+void TstZapis::changedOnAnotherWorkstation()
+{
+    TRELIX_REQUIRE_DB(m_fx);
+    QFETCH(int, odpowiedz);
+    QVERIFY(idzDo([this] { return zapis::edytowalna(m_frm->currentStat()); }));
+    const int id = m_frm->currentId();
+    auto kolumna = [&](const char* k) {
+        return jedna(m_dbf->IBDB1, QStringLiteral("SELECT %1 FROM DIM WHERE ID=%2")
+                                       .arg(QLatin1String(k))
+                                       .arg(id))
+            .toString();
+    };
+    const QString nazwisko = kolumna("NAZWISKO");
+    const QString model = kolumna("MODEL");
+    const QString inny = QStringLiteral("Z INNEGO STANOWISKA %1").arg(odpowiedz);
+    QVERIFY(m_frm->wejdz(1, false));
+    e("ENazwisko")->setText(QStringLiteral("MOJE ZMIANY"));
+    // Meanwhile another workstation saves the same documentation.
+    m_dbf->IBDB1.executeImmediate(
+        QStringLiteral("UPDATE DIM SET MODEL='%1' WHERE ID=%2").arg(inny).arg(id));
+    m_odpowiedz = odpowiedz;
+    m_frm->btnZapiszClick();
+    QCOMPARE(m_pytania.size(), 1);
+    QVERIFY2(m_pytania.first().startsWith(
+                 QStringLiteral("Dokumentacja została zmieniona na innym stanowisku")),
+             qPrintable(m_pytania.first()));
+    switch (odpowiedz) {
+    case 0: // this workstation's documentation, whole
+        QVERIFY(!m_frm->lEdycja);
+        QCOMPARE(kolumna("NAZWISKO"), QStringLiteral("MOJE ZMIANY"));
+        QCOMPARE(kolumna("MODEL"), model);
+        break;
+    case 1: // the stored one, still being edited; nothing written
+        QVERIFY(m_frm->lEdycja);
+        QCOMPARE(e("ENazwisko")->text(), nazwisko);
+        QCOMPARE(e("EModel")->text(), inny);
+        QCOMPARE(kolumna("NAZWISKO"), nazwisko);
+        // Saved now, it asks no more.
+        m_frm->btnZapiszClick();
+        QCOMPARE(m_pytania.size(), 1);
+        QVERIFY(!m_frm->lEdycja);
+        QCOMPARE(kolumna("MODEL"), inny);
+        break;
+    default: // nothing written, everything typed still there
+        QVERIFY(m_frm->lEdycja);
+        QCOMPARE(e("ENazwisko")->text(), QStringLiteral("MOJE ZMIANY"));
+        QCOMPARE(kolumna("NAZWISKO"), nazwisko);
+        QCOMPARE(kolumna("MODEL"), inny);
+        m_frm->btnAnulujClick();
+    }
+    QVERIFY(m_komunikaty.isEmpty());
+}
+
+void TstZapis::sentOnAnotherWorkstation_data()
+{
+    QTest::addColumn<bool>("wTrakcie"); // sent while this one edits it
+    QTest::newRow("before the edit action") << false;
+    QTest::newRow("while it is edited") << true;
+}
+
+void TstZapis::sentOnAnotherWorkstation()
+{
+    TRELIX_REQUIRE_DB(m_fx);
+    QFETCH(bool, wTrakcie);
+    QVERIFY(idzDo([this] { return m_frm->currentStat() == 1; }));
+    const int id = m_frm->currentId();
+    auto wyslij = [&] {
+        m_dbf->IBDB1.executeImmediate(
+            QStringLiteral("UPDATE DIM SET STAT=2, MODEL='WYSLANY' WHERE ID=%1").arg(id));
+    };
+    auto stat = [&] {
+        return liczba(m_dbf->IBDB1, QStringLiteral("SELECT STAT FROM DIM WHERE ID=%1").arg(id));
+    };
+    if (!wTrakcie) {
+        wyslij(); // the list still shows it as complete
+        QVERIFY(!m_frm->wejdz(1, false));
+        QVERIFY(!m_frm->lEdycja);
+        QCOMPARE(m_komunikaty.size(), 1);
+        QVERIFY2(m_komunikaty.first().contains(QStringLiteral("nie można już edytować")),
+                 qPrintable(m_komunikaty.first()));
+        QCOMPARE(m_frm->currentId(), id);
+        QCOMPARE(m_frm->currentStat(), 2); // the list read it again
+    } else {
+        QVERIFY(m_frm->wejdz(1, false));
+        e("ENazwisko")->clear(); // incomplete now: cancel would want status 0
+        wyslij();
+        m_frm->btnZapiszClick();
+        QCOMPARE(m_komunikaty.size(), 1);
+        QVERIFY(m_frm->lEdycja);
+        QCOMPARE(jedna(m_dbf->IBDB1, QStringLiteral("SELECT MODEL FROM DIM WHERE ID=%1").arg(id))
+                     .toString(),
+                 QStringLiteral("WYSLANY"));
+        m_frm->btnAnulujClick();
+    }
+    QCOMPARE(stat(), 2);
 }
 
 QTEST_MAIN(TstZapis)

@@ -266,12 +266,15 @@ void TstSesja::statusFollowsCompleteness_data()
     QTest::addColumn<int>("stat");
     QTest::addColumn<bool>("kompletny");
     QTest::addColumn<int>("wynik");
-    QTest::newRow("0, complete") << 0 << true << 1;
-    QTest::newRow("1, gaps again") << 1 << false << 0;
-    QTest::newRow("0, incomplete") << 0 << false << 0;
-    QTest::newRow("1, complete") << 1 << true << 1;
-    QTest::newRow("sent stays") << 2 << false << 2;
-    QTest::newRow("cancelled stays") << 4 << true << 4;
+    QTest::addColumn<int>("wMiedzyczasie"); // set by another workstation after reading; -1 none
+    QTest::newRow("0, complete") << 0 << true << 1 << -1;
+    QTest::newRow("1, gaps again") << 1 << false << 0 << -1;
+    QTest::newRow("0, incomplete") << 0 << false << 0 << -1;
+    QTest::newRow("1, complete") << 1 << true << 1 << -1;
+    QTest::newRow("sent stays") << 2 << false << 2 << -1;
+    QTest::newRow("cancelled stays") << 4 << true << 4 << -1;
+    QTest::newRow("sent meanwhile, read as complete") << 1 << false << 2 << 2;
+    QTest::newRow("cancelled meanwhile, read as incomplete") << 0 << true << 4 << 4;
 }
 
 void TstSesja::statusFollowsCompleteness()
@@ -299,6 +302,10 @@ void TstSesja::statusFollowsCompleteness()
     s.IBT1.commit();
     QVERIFY(z);
     QCOMPARE(KplDane(*z).isEmpty(), kompletny);
+    QFETCH(int, wMiedzyczasie);
+    if (wMiedzyczasie >= 0)
+        att.executeImmediate(
+            QStringLiteral("UPDATE DIM SET STAT=%1 WHERE ID=%2").arg(wMiedzyczasie).arg(w.id));
     QCOMPARE(zapis::statusWgKompletnosci(s, *z), wynik);
     QVERIFY(!s.IBT2.isActive());
     QCOMPARE(jedna(att, QStringLiteral("SELECT STAT FROM DIM WHERE ID=%1").arg(w.id)).toInt(),
