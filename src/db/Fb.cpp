@@ -118,12 +118,25 @@ bool DbError::contains(const QString& text) const
     return m_message.contains(text, Qt::CaseInsensitive);
 }
 
+namespace {
+
+// The character at `position` as the user typed it (both halves of one
+// outside the basic plane) and its code point in capital hex digits.
+QString opisZnaku(const QString& text, qsizetype position)
+{
+    const QChar c = text.at(position);
+    const bool para = c.isHighSurrogate() && position + 1 < text.size() &&
+                      text.at(position + 1).isLowSurrogate();
+    const char32_t kod = para ? QChar::surrogateToUcs4(c, text.at(position + 1)) : c.unicode();
+    return QStringLiteral("Znak \"%1\" (U+%2) nie istnieje w stronie kodowej WIN1250")
+        .arg(text.mid(position, para ? 2 : 1),
+             QString::number(kod, 16).toUpper().rightJustified(4, u'0'));
+}
+
+} // namespace
+
 EncodingError::EncodingError(const QString& text, qsizetype position)
-    : DbError(QStringLiteral("Znak \"%1\" (U+%2) nie istnieje w stronie kodowej WIN1250")
-                  .arg(text.mid(position, 1))
-                  .arg(text.at(position).unicode(), 4, 16, QChar(u'0'))
-                  .toUpper()),
-      m_char(text.at(position)), m_pos(position)
+    : DbError(opisZnaku(text, position)), m_char(text.at(position)), m_pos(position)
 {
 }
 

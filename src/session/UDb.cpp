@@ -205,8 +205,17 @@ bool TFDbf::DataModuleCreate()
     const bool keyExists = regFile.exists();
     const bool keyReadable = regFile.isReadable() && reg->status() == QSettings::NoError;
 #endif
+    // A settings file that is there but is no settings file: said as such,
+    // with where it is, instead of blaming the user's rights.
+    const QString uszkodzony =
+        QStringLiteral("Plik ustawień programu jest uszkodzony:\r%1\r"
+                       "Popraw go albo odtwórz z kopii i uruchom program ponownie.")
+            .arg(QDir::toNativeSeparators(reg->fileName()));
     if (!keyExists)
         return zakoncz(QStringLiteral("Nieprawidłowo zainstalowany program !"));
+    reg->allKeys(); // read now: a damaged file shows before anything is written
+    if (reg->status() == QSettings::FormatError)
+        return zakoncz(uszkodzony, QStringLiteral("Błąd"), StartupUi::Ikona::Blad);
     if (!keyReadable)
         return zakoncz(QStringLiteral("Błąd odczytu rejestru !"));
 
@@ -218,7 +227,8 @@ bool TFDbf::DataModuleCreate()
                        "Uruchom program z uprawnieniami administratora.");
     if (reg->value(QStringLiteral("Path")).toString().isEmpty() &&
         !zapisz(*reg, QStringLiteral("Path"), QDir::toNativeSeparators(m_inst.dfPath)))
-        return zakoncz(cannotWriteRegistry, QStringLiteral("Błąd"), StartupUi::Ikona::Blad);
+        return zakoncz(reg->status() == QSettings::FormatError ? uszkodzony : cannotWriteRegistry,
+                       QStringLiteral("Błąd"), StartupUi::Ikona::Blad);
 
     // 4: the database name, taken over once from the ini file when the
     // registry names none or a local file that is not there.
@@ -309,8 +319,8 @@ QString TFDbf::sciezkaBiblioteki() const
 
 bool TFDbf::aktualizujSchemat()
 {
-    IBT1.rollback();
-    IBT2.rollback();
+    // Closing rolls back what is open and never throws, also when the
+    // server has given up on the connection.
     IBDB1.close();
 
     // The program folder first, then the library search path.

@@ -93,6 +93,8 @@ class TstStartup : public QObject
 private slots:
     void missingKeyEnds();
     void unreadableKeyEnds();
+    void damagedSettingsFileNamed_data();
+    void damagedSettingsFileNamed();
     void firstStartWritesPathAndDefaultDatabase();
     void iniPathTakenOverOnce();
     void existingDatabaseIgnoresIni();
@@ -128,6 +130,36 @@ void TstStartup::unreadableKeyEnds()
     TFDbf dbf(in.inst, ui);
     QVERIFY(!dbf.DataModuleCreate());
     QCOMPARE(ui.messages, QStringList{"Błąd odczytu rejestru !"});
+}
+
+void TstStartup::damagedSettingsFileNamed_data()
+{
+    QTest::addColumn<QByteArray>("tresc");
+    QTest::newRow("binary garbage") << QByteArray("\x00\x01\xff\xfe[\x00Path=\n\x00", 14);
+    QTest::newRow("cut in a section name") << QByteArray("[General\nPath");
+    QTest::newRow("lines of nonsense") << QByteArray("Path\n=\n[]=x\n\\\\\n");
+}
+
+void TstStartup::damagedSettingsFileNamed()
+{
+    QFETCH(QByteArray, tresc);
+    Install in;
+    QFile f(in.regFile());
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(tresc);
+    f.close();
+    FakeUi ui;
+    TFDbf dbf(in.inst, ui);
+    QVERIFY(!dbf.DataModuleCreate());
+    QCOMPARE(ui.messages,
+             QStringList{QStringLiteral("Plik ustawień programu jest uszkodzony:\r%1\r"
+                                        "Popraw go albo odtwórz z kopii i uruchom program "
+                                        "ponownie.")
+                             .arg(QDir::toNativeSeparators(in.regFile()))});
+    // The file is left as it was, for whoever mends it.
+    QFile g(in.regFile());
+    QVERIFY(g.open(QIODevice::ReadOnly));
+    QCOMPARE(g.readAll(), tresc);
 }
 
 void TstStartup::firstStartWritesPathAndDefaultDatabase()

@@ -149,9 +149,16 @@ void TstFb::unrepresentableRefused_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("position");
-    QTest::newRow("cyrillic") << QStringLiteral("Кот") << 0;
-    QTest::newRow("emoji after text") << QStringLiteral("ab\U0001F600") << 2;
-    QTest::newRow("euro is fine, yen is not") << QStringLiteral("€¥") << 1;
+    QTest::addColumn<QString>("message"); // the character as typed, its code point
+    QTest::newRow("cyrillic, lower case kept") << QStringLiteral("кот") << 0
+                                                << QStringLiteral("Znak \"к\" (U+043A) nie istnieje "
+                                                                  "w stronie kodowej WIN1250");
+    QTest::newRow("emoji after text, whole")
+        << QStringLiteral("ab\U0001F600") << 2
+        << QStringLiteral("Znak \"\U0001F600\" (U+1F600) nie istnieje w stronie kodowej WIN1250");
+    QTest::newRow("euro is fine, yen is not")
+        << QStringLiteral("€¥") << 1
+        << QStringLiteral("Znak \"¥\" (U+00A5) nie istnieje w stronie kodowej WIN1250");
 }
 
 void TstFb::unrepresentableRefused()
@@ -159,7 +166,12 @@ void TstFb::unrepresentableRefused()
     QFETCH(QString, text);
     QFETCH(int, position);
     QCOMPARE(firstUnrepresentable(text), qsizetype(position));
-    QVERIFY_THROWS_EXCEPTION(EncodingError, toWin1250(text));
+    try {
+        toWin1250(text);
+        QFAIL("converted");
+    } catch (const EncodingError& e) {
+        QTEST(e.message(), "message");
+    }
 
     TRELIX_REQUIRE_DB(m_fx);
     Attachment att = test::attach(m_p);

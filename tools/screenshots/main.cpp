@@ -1,7 +1,7 @@
 // trelix-screenshots DATABASE.fdb OUTDIR [WIDTH HEIGHT]: renders the main
 // window with the list and every editor tab (show and edit mode, both
 // tanks) to PNG files, for checking the layout without a desktop. Uses the
-// first two-tank record of the list.
+// first two-tank record of the list that may be edited.
 #include "session/UDb.h"
 #include "app/TlumaczenieQt.h"
 #include "app/UGl.h"
@@ -47,12 +47,18 @@ int main(int argc, char** argv)
         };
         TFrame1* f = w.frame();
         f->reguly().komunikator = [](const Komunikat&) {};
+        // No message box may wait for a click here.
+        f->komunikator = [](const Komunikat& k) {
+            std::fprintf(stderr, "%s\n", qPrintable(k.tekst));
+        };
         f->elem().PokazWybor = [](auto&) { return 0; };
         f->OpenDim();
         save(QStringLiteral("list"));
         for (int r = 0; r < 200; ++r) {
             f->grid()->setCurrentIndex(f->listModel()->index(r, 0));
-            if (f->currentField(QStringLiteral("ZBIORNIK2")).toInt() > 0)
+            // A two-tank record that may be edited (sent ones may not).
+            if (f->currentField(QStringLiteral("ZBIORNIK2")).toInt() > 0 &&
+                f->currentStat() < 2)
                 break;
         }
         auto* pg2 = f->edytor()->findChild<QTabWidget*>(QStringLiteral("pg2"));
