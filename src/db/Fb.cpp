@@ -125,8 +125,8 @@ namespace {
 QString opisZnaku(const QString& text, qsizetype position)
 {
     const QChar c = text.at(position);
-    const bool para = c.isHighSurrogate() && position + 1 < text.size() &&
-                      text.at(position + 1).isLowSurrogate();
+    const bool para =
+        c.isHighSurrogate() && position + 1 < text.size() && text.at(position + 1).isLowSurrogate();
     const char32_t kod = para ? QChar::surrogateToUcs4(c, text.at(position + 1)) : c.unicode();
     return QStringLiteral("Znak \"%1\" (U+%2) nie istnieje w stronie kodowej WIN1250")
         .arg(text.mid(position, para ? 2 : 1),

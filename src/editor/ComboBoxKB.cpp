@@ -69,8 +69,7 @@ bool TComboBoxKB::event(QEvent* e)
 
 void TComboBoxKB::keyPressEvent(QKeyEvent* e)
 {
-    if ((m_readOnly || m_zablokowany) && e->key() != Qt::Key_Return &&
-        e->key() != Qt::Key_Enter) {
+    if ((m_readOnly || m_zablokowany) && e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) {
         e->accept();
         return;
     }

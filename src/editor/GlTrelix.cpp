@@ -51,7 +51,7 @@ struct TFrame1::Lista {
     // second call finds the list already showing that search.
     QString szukanyListy;
 
-    int otwarcia = 0; // OpenDim runs that reached the database
+    int otwarcia = 0;           // OpenDim runs that reached the database
     bool zmianaWEdycji = false; // a change event came while editing
     bool sprawdzenieZaplanowane = false;
 

@@ -598,7 +598,8 @@ QList<QWidget*> StronaEdytora::polaZakladki(int zakladka) const
             if (grupyRadiowe.contains(grupa))
                 continue;
             grupyRadiowe.insert(grupa);
-            for (QRadioButton* inny : grupa->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
+            for (QRadioButton* inny :
+                 grupa->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
                 if (inny->isChecked() && jestPolem(inny, strona))
                     w = inny;
         }

@@ -139,7 +139,6 @@ QList<GranicaTekstu> graniceTekstow()
     return l;
 }
 
-
 const QStringList& nazwyParametrow()
 {
     static const QStringList n = {"NID",          "CNAZWISKO",     "CIMIE",          "CMIASTO",

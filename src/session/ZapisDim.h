@@ -92,11 +92,11 @@ const QStringList& nazwyParametrow();
 // How a save ended.
 struct WynikZapisu {
     enum Stan {
-        Zapisany,  // written and committed; id is the row's
-        Odmowa,    // the procedure refused (a negative NOK); nothing written
-        ZnakSpoza, // a text the database cannot hold; nothing sent
+        Zapisany,    // written and committed; id is the row's
+        Odmowa,      // the procedure refused (a negative NOK); nothing written
+        ZnakSpoza,   // a text the database cannot hold; nothing sent
         PozaGranica, // too long or out of range for the procedure; nothing sent
-        BladBazy,  // the server failed; nothing written
+        BladBazy,    // the server failed; nothing written
     };
     Stan stan = BladBazy;
     int id = 0;

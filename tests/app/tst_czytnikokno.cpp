@@ -465,8 +465,7 @@ void TstCzytnikOkno::wierszListyPokazujeSzczegoly()
         const QPoint p = g->visualRect(ix).center();
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, p);
         QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, p);
-    }
-    else
+    } else
         QTest::keyClick(g, Qt::Key_Return);
     QVERIFY(frm->showsEditor());
     QVERIFY(!frm->lEdycja);

@@ -151,8 +151,8 @@ void TstFb::unrepresentableRefused_data()
     QTest::addColumn<int>("position");
     QTest::addColumn<QString>("message"); // the character as typed, its code point
     QTest::newRow("cyrillic, lower case kept") << QStringLiteral("кот") << 0
-                                                << QStringLiteral("Znak \"к\" (U+043A) nie istnieje "
-                                                                  "w stronie kodowej WIN1250");
+                                               << QStringLiteral("Znak \"к\" (U+043A) nie istnieje "
+                                                                 "w stronie kodowej WIN1250");
     QTest::newRow("emoji after text, whole")
         << QStringLiteral("ab\U0001F600") << 2
         << QStringLiteral("Znak \"\U0001F600\" (U+1F600) nie istnieje w stronie kodowej WIN1250");

@@ -723,6 +723,11 @@ void TstList::eventRefresh()
         QTest::qWait(500);
         QCOMPARE(s.przewiniecia, przed);
         QCOMPARE(s.model()->rowCount(), 2);
+        // Once editing ends the list catches up, on the user's row.
+        s.frm->lTblStart = true;
+        s.frm->btnAnulujClick();
+        QCOMPARE(s.model()->rowCount(), 3);
+        QCOMPARE(s.frm->currentId(), obecny);
         return;
     }
     QTRY_COMPARE(s.przewiniecia, przed + 1);

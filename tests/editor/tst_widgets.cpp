@@ -1194,20 +1194,26 @@ void TstWidgets::typingLimit_data()
     QTest::addColumn<QString>("wejscie");
     QTest::addColumn<QString>("wynik");
     // The limit is 5.
-    QTest::newRow("typing stops at the limit") << "" << 0 << 0 << false << "1234567" << "12345";
-    QTest::newRow("paste cut to what fits") << "abc" << 3 << 0 << true << "12345" << "ABC12";
-    QTest::newRow("paste into the middle") << "abcd" << 2 << 0 << true << "XYZ" << "ABXCD";
+    QTest::newRow("typing stops at the limit") << "" << 0 << 0 << false << "1234567"
+                                               << "12345";
+    QTest::newRow("paste cut to what fits") << "abc" << 3 << 0 << true << "12345"
+                                            << "ABC12";
+    QTest::newRow("paste into the middle") << "abcd" << 2 << 0 << true << "XYZ"
+                                           << "ABXCD";
     QTest::newRow("paste that does not fit at all") << "abcde" << 2 << 0 << true << "XY"
                                                     << "ABCDE";
     QTest::newRow("loaded text longer than the limit, typed into")
-        << "ABCDEFGH" << 8 << 0 << false << "x" << "ABCDEFGH";
+        << "ABCDEFGH" << 8 << 0 << false << "x"
+        << "ABCDEFGH";
     QTest::newRow("loaded text shortened, Backspace") << "ABCDEFGH" << 8 << 0 << false << "\b"
-                                           << "ABCDEFG";
+                                                      << "ABCDEFG";
     QTest::newRow("loaded text, a selection replaced") << "ABCDEFGH" << 2 << 2 << false << "x"
                                                        << "ABXEFGH";
     QTest::newRow("loaded text, paste replaces a selection")
-        << "ABCDEFGH" << 0 << 3 << true << "123456" << "123DEFGH";
-    QTest::newRow("the box's validator still runs") << "" << 0 << 0 << false << "ab1c" << "AB1C";
+        << "ABCDEFGH" << 0 << 3 << true << "123456"
+        << "123DEFGH";
+    QTest::newRow("the box's validator still runs") << "" << 0 << 0 << false << "ab1c"
+                                                    << "AB1C";
 }
 
 void TstWidgets::typingLimit()

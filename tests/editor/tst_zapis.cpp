@@ -687,12 +687,18 @@ void TstZapis::longStoredTextsSavedWhole_data()
     QTest::addColumn<QString>("kontrolka");
     QTest::addColumn<int>("dlugosc");
     // Columns longer than what their box lets the user type.
-    QTest::newRow("surname") << "NAZWISKO" << "ENazwisko" << 110;
-    QTest::newRow("first name") << "IMIE" << "EImie" << 120;
-    QTest::newRow("tank 1 number") << "NRZBR" << "EZbNr1" << 35;
-    QTest::newRow("tank 2 number") << "NRZBR2" << "EZbNr2" << 40;
-    QTest::newRow("tank 1 protocol") << "NRPROTZBR" << "ENrProtZB1" << 38;
-    QTest::newRow("tank 2 protocol") << "NRPROTZBR2" << "ENrProtZB2" << 31;
+    QTest::newRow("surname") << "NAZWISKO"
+                             << "ENazwisko" << 110;
+    QTest::newRow("first name") << "IMIE"
+                                << "EImie" << 120;
+    QTest::newRow("tank 1 number") << "NRZBR"
+                                   << "EZbNr1" << 35;
+    QTest::newRow("tank 2 number") << "NRZBR2"
+                                   << "EZbNr2" << 40;
+    QTest::newRow("tank 1 protocol") << "NRPROTZBR"
+                                     << "ENrProtZB1" << 38;
+    QTest::newRow("tank 2 protocol") << "NRPROTZBR2"
+                                     << "ENrProtZB2" << 31;
 }
 
 void TstZapis::longStoredTextsSavedWhole()
@@ -718,9 +724,10 @@ void TstZapis::longStoredTextsSavedWhole()
     // Saved unchanged: nothing cut.
     m_frm->btnZapiszClick();
     QVERIFY2(m_komunikaty.isEmpty(), qPrintable(m_komunikaty.join(u'|')));
-    QCOMPARE(jedna(m_dbf->IBDB1, QStringLiteral("SELECT %1 FROM DIM WHERE ID=%2").arg(kolumna).arg(id))
-                 .toString(),
-             tekst);
+    QCOMPARE(
+        jedna(m_dbf->IBDB1, QStringLiteral("SELECT %1 FROM DIM WHERE ID=%2").arg(kolumna).arg(id))
+            .toString(),
+        tekst);
 }
 
 void TstZapis::typingLimitsWithinTheProcedure_data()
@@ -728,13 +735,26 @@ void TstZapis::typingLimitsWithinTheProcedure_data()
     QTest::addColumn<QString>("kontrolka");
     QTest::addColumn<QString>("parametr");
     const std::pair<const char*, const char*> pary[] = {
-        {"ENazwisko", "CNAZWISKO"}, {"EImie", "CIMIE"},          {"EKodP", "CKODP"},
-        {"EMiasto", "CMIASTO"},     {"EUlica", "CULICA"},        {"ENip", "CNIP"},
-        {"ETel", "CTEL"},           {"ETelKom", "CKOM"},         {"EMail", "CMAIL"},
-        {"ENrRej", "CNRREJ"},       {"EModel", "CMODEL"},        {"EVin", "CVIN"},
-        {"EPrzeszkol", "CPRZESZKOL"}, {"EZbNr1", "CNRZBR"},      {"ENrProtZB1", "CNRPROTZBR"},
-        {"EZbNr2", "CNRZBR2"},      {"ENrProtZB2", "CNRPROTZBR2"}, {"EUwagiBenz", "UWAGIBENZ"},
-        {"EErrBenz", "ERRBENZ"},    {"EOsMont", "COSMONT"},
+        {"ENazwisko", "CNAZWISKO"},
+        {"EImie", "CIMIE"},
+        {"EKodP", "CKODP"},
+        {"EMiasto", "CMIASTO"},
+        {"EUlica", "CULICA"},
+        {"ENip", "CNIP"},
+        {"ETel", "CTEL"},
+        {"ETelKom", "CKOM"},
+        {"EMail", "CMAIL"},
+        {"ENrRej", "CNRREJ"},
+        {"EModel", "CMODEL"},
+        {"EVin", "CVIN"},
+        {"EPrzeszkol", "CPRZESZKOL"},
+        {"EZbNr1", "CNRZBR"},
+        {"ENrProtZB1", "CNRPROTZBR"},
+        {"EZbNr2", "CNRZBR2"},
+        {"ENrProtZB2", "CNRPROTZBR2"},
+        {"EUwagiBenz", "UWAGIBENZ"},
+        {"EErrBenz", "ERRBENZ"},
+        {"EOsMont", "COSMONT"},
     };
     for (const auto& [k, p] : pary)
         QTest::newRow(k) << QString::fromLatin1(k) << QString::fromLatin1(p);
@@ -789,7 +809,8 @@ void TstZapis::valuesTheProcedureCannotTakeRefused()
     QFETCH(QString, kontrolka);
     QFETCH(QString, tekst);
     QFETCH(QString, komunikat);
-    const QString wszystko = QStringLiteral("SELECT COUNT(*)||':'||LIST(HASH(NAZWISKO), ',') FROM DIM");
+    const QString wszystko =
+        QStringLiteral("SELECT COUNT(*)||':'||LIST(HASH(NAZWISKO), ',') FROM DIM");
     const QString przed = jedna(m_dbf->IBDB1, wszystko).toString();
     QVERIFY(m_frm->wejdz(1, false));
     QWidget* w = m_frm->edytor()->findChild<QWidget*>(kontrolka);
@@ -821,9 +842,8 @@ void TstZapis::changedOnAnotherWorkstation()
     QVERIFY(idzDo([this] { return zapis::edytowalna(m_frm->currentStat()); }));
     const int id = m_frm->currentId();
     auto kolumna = [&](const char* k) {
-        return jedna(m_dbf->IBDB1, QStringLiteral("SELECT %1 FROM DIM WHERE ID=%2")
-                                       .arg(QLatin1String(k))
-                                       .arg(id))
+        return jedna(m_dbf->IBDB1,
+                     QStringLiteral("SELECT %1 FROM DIM WHERE ID=%2").arg(QLatin1String(k)).arg(id))
             .toString();
     };
     const QString nazwisko = kolumna("NAZWISKO");

@@ -226,9 +226,9 @@ void TstSesja::refusals()
     QVERIFY(!s.IBT2.isActive());
     if (stan == int(zapis::WynikZapisu::Zapisany)) {
         // Saved whole.
-        QCOMPARE(jedna(att, QStringLiteral("SELECT NAZWISKO FROM DIM WHERE ID=%1").arg(w.id))
-                     .toString(),
-                 wartosc);
+        QCOMPARE(
+            jedna(att, QStringLiteral("SELECT NAZWISKO FROM DIM WHERE ID=%1").arg(w.id)).toString(),
+            wartosc);
         return;
     }
     QCOMPARE(jedna(att, QStringLiteral("SELECT COUNT(*) FROM DIM")).toInt(), przed);
@@ -240,11 +240,12 @@ void TstSesja::limitsAreThoseOfTheProcedure()
     Attachment att = m_fx.polacz();
     db::Transaction tra(att);
     tra.start();
-    db::Statement q(tra, QStringLiteral(
-                             "SELECT TRIM(P.RDB$PARAMETER_NAME), F.RDB$FIELD_TYPE, "
-                             "F.RDB$CHARACTER_LENGTH FROM RDB$PROCEDURE_PARAMETERS P "
-                             "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = P.RDB$FIELD_SOURCE "
-                             "WHERE P.RDB$PROCEDURE_NAME = 'NOWY_DIM' AND P.RDB$PARAMETER_TYPE = 0"));
+    db::Statement q(
+        tra,
+        QStringLiteral("SELECT TRIM(P.RDB$PARAMETER_NAME), F.RDB$FIELD_TYPE, "
+                       "F.RDB$CHARACTER_LENGTH FROM RDB$PROCEDURE_PARAMETERS P "
+                       "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = P.RDB$FIELD_SOURCE "
+                       "WHERE P.RDB$PROCEDURE_NAME = 'NOWY_DIM' AND P.RDB$PARAMETER_TYPE = 0"));
     db::ResultSet rs = q.open();
     QMap<QString, int> zadeklarowane; // texts and blobs: length, 0 for a blob
     while (rs.next()) {

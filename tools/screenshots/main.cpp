@@ -57,8 +57,7 @@ int main(int argc, char** argv)
         for (int r = 0; r < 200; ++r) {
             f->grid()->setCurrentIndex(f->listModel()->index(r, 0));
             // A two-tank record that may be edited (sent ones may not).
-            if (f->currentField(QStringLiteral("ZBIORNIK2")).toInt() > 0 &&
-                f->currentStat() < 2)
+            if (f->currentField(QStringLiteral("ZBIORNIK2")).toInt() > 0 && f->currentStat() < 2)
                 break;
         }
         auto* pg2 = f->edytor()->findChild<QTabWidget*>(QStringLiteral("pg2"));
