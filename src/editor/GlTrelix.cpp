@@ -581,14 +581,8 @@ bool TFrame1::moznaZapisac()
                : -1;
     if (odp == 0)
         return true;
-    if (odp == 1) {
-        // The stored documentation, still in edit mode.
-        m_edytor->setForms(*teraz, true);
-        m_edytor->elem().zerujProducentow();
-        m_edytor->reguly().EGenerChange();
-        PrzelKontrol();
-        m_wczytana = teraz;
-    }
+    if (odp == 1)
+        Edycja(); // the stored documentation, still in edit mode
     return false;
 }
 

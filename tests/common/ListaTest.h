@@ -1,5 +1,5 @@
-// Test helper: moves the frame's list to the first row that satisfies a
-// condition, reading the whole list first.
+// Test helpers: moves the frame's list to the first row that satisfies a
+// condition, reading the whole list first; finds a control of the editor.
 #pragma once
 
 #include "editor/DimListModel.h"
@@ -22,6 +22,16 @@ inline bool idzDoWiersza(TFrame1* frm, const std::function<bool()>& pasuje)
             return true;
     }
     return false;
+}
+
+// A control of the frame's editor page by name; a missing one ends the test
+// program (the tests are wrong, not the program).
+template <typename T> T* kontrolka(const TFrame1* frm, const char* name)
+{
+    T* w = frm->edytor()->findChild<T*>(QLatin1String(name));
+    if (!w)
+        qFatal("no control %s", name);
+    return w;
 }
 
 } // namespace trelix::test

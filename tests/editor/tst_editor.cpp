@@ -102,10 +102,7 @@ private slots:
 private:
     template <typename T> T* c(const char* name) const
     {
-        T* w = m_frm->edytor()->findChild<T*>(QLatin1String(name));
-        if (!w)
-            qFatal("no control %s", name);
-        return w;
+        return test::kontrolka<T>(m_frm.get(), name);
     }
     // Moves the list to the first row for which `pasuje` holds; false when
     // there is none.

@@ -129,10 +129,7 @@ private slots:
 private:
     template <typename T> T* c(const char* name) const
     {
-        T* w = m_frm->edytor()->findChild<T*>(QLatin1String(name));
-        if (!w)
-            qFatal("no control %s", name);
-        return w;
+        return test::kontrolka<T>(m_frm.get(), name);
     }
     // Shows the current row in the mode (2 show, 1 edit) on the tab.
     void pokaz(int tryb, int zakladka, int zbiornik);

@@ -88,10 +88,7 @@ private slots:
 private:
     template <typename T> T* c(const char* name) const
     {
-        T* w = m_frm->edytor()->findChild<T*>(QLatin1String(name));
-        if (!w)
-            qFatal("no control %s", name);
-        return w;
+        return test::kontrolka<T>(m_frm.get(), name);
     }
     QLineEdit* e(const char* name) const { return c<QLineEdit>(name); }
     bool idzDo(const std::function<bool()>& pasuje);
