@@ -81,6 +81,8 @@ if [[ -z $TRELIX_TEST_SERVER || -z $TRELIX_TEST_SYSDBA_PASSWORD ]]; then
   exit 1
 fi
 export TRELIX_TEST_SERVER TRELIX_TEST_SYSDBA_PASSWORD
+# The tests of a lost connection stop and restart the server in its folder.
+export TRELIX_TEST_SERVER_DIR="$work/fbserver"
 
 export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR="$work/runtime"

@@ -6,6 +6,9 @@
 #                                      print TRELIX_TEST_SERVER=... and
 #                                      TRELIX_TEST_SYSDBA_PASSWORD=... lines
 #   tools/fbserver.sh stop DIR         stop the server started in DIR
+#   tools/fbserver.sh restart DIR      stop the server of DIR (if it runs) and
+#                                      start it again with the same
+#                                      configuration, users and password
 #
 # DIR holds firebird.conf, databases.conf, plugins.conf, a copy of the
 # character-set library (intl/), a fresh security database with a random
@@ -34,7 +37,7 @@ die() {
 }
 
 usage() {
-  echo "usage: $0 start DIR PORT | stop DIR" >&2
+  echo "usage: $0 start DIR PORT | stop DIR | restart DIR" >&2
   exit 2
 }
 
@@ -285,6 +288,18 @@ cmd_start() {
   echo "fbserver: server $(<"$dir/server.pid") listens on 127.0.0.1:$port ($dir)" >&2
 }
 
+cmd_restart() {
+  [[ -f $dir/firebird.conf && -f $dir/sysdba.password ]] ||
+    die "$dir holds no server started by this script"
+  dir=$(cd "$dir" && pwd -P)
+  port=$(sed -n 's/^RemoteServicePort = \([0-9]*\)$/\1/p' "$dir/firebird.conf")
+  [[ $port =~ ^[1-9][0-9]{0,4}$ ]] || die "no port in $dir/firebird.conf"
+  password=$(<"$dir/sysdba.password")
+  stop_recorded
+  launch
+  echo "fbserver: server $(<"$dir/server.pid") listens again on 127.0.0.1:$port ($dir)" >&2
+}
+
 cmd_stop() {
   [[ -d $dir ]] || return 0
   dir=$(cd "$dir" && pwd -P)
@@ -309,6 +324,10 @@ case $action in
   stop)
     (($# == 2)) || usage
     cmd_stop
+    ;;
+  restart)
+    (($# == 2)) || usage
+    cmd_restart
     ;;
   *) usage ;;
 esac

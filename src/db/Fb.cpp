@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -61,9 +62,33 @@ DbError toError(IStatus* status)
     return DbError(QString::fromLocal8Bit(buf).trimmed(), codes);
 }
 
-[[noreturn]] void fail(const FbException& e)
+} // namespace
+
+// The error codes of a connection that has gone.
+bool DbError::connectionLost() const
 {
-    throw toError(e.getStatus());
+    static const qint64 lost[] = {
+        isc_network_error,      isc_net_read_err, isc_net_write_err,
+        isc_lost_db_connection, isc_conn_lost,    isc_connect_reject,
+        isc_shutdown,           isc_att_shutdown, isc_net_server_shutdown};
+    for (qint64 code : lost)
+        if (m_codes.contains(code))
+            return true;
+    return false;
+}
+
+namespace {
+
+void markLost(Attachment::Impl* att, const DbError& error) noexcept;
+
+// Throws the server's error; one that says the connection has gone marks
+// `att` lost (everything open on it ends).
+[[noreturn]] void fail(const FbException& e, Attachment::Impl* att = nullptr)
+{
+    DbError error = toError(e.getStatus());
+    if (att && error.connectionLost())
+        markLost(att, error);
+    throw error;
 }
 
 constexpr unsigned kCharsetNone = 0;
@@ -205,6 +230,9 @@ struct Attachment::Impl {
     ConnectParams params;
     IAttachment* att = nullptr;
     std::vector<ServerHandle*> handles;
+    // The error that reported the connection gone; empty while it works.
+    std::optional<DbError> lost;
+    std::function<void()> reconnected;
 
     ~Impl()
     {
@@ -234,6 +262,10 @@ struct Attachment::Impl {
         endQuietly(att, [](IAttachment* a, Ctx& c) { a->detach(&c); });
     }
 
+    // The attachment for a new server object; a lost connection is
+    // attached again first when reconnecting is on.
+    IAttachment* use();
+
     IXpbBuilder* dpb(Ctx& c, bool forCreate, int pageSize)
     {
         IXpbBuilder* b = util()->getXpbBuilder(&c, IXpbBuilder::DPB, nullptr, 0);
@@ -262,6 +294,33 @@ void ServerHandle::link(Attachment::Impl* attachment)
     owner = attachment;
     owner->handles.push_back(this);
 }
+
+namespace {
+
+void markLost(Attachment::Impl* att, const DbError& error) noexcept
+{
+    if (!att->att)
+        return; // not connected: nothing was lost
+    try {
+        att->lost = error;
+    } catch (...) {
+        att->lost = DbError(QString());
+    }
+    // The server objects are gone on the server's side; ours go too, so
+    // that nothing uses them again.
+    att->shut();
+}
+
+// The error a use of a closed connection raises: the one that reported the
+// loss, when it was lost.
+DbError notConnected(const Attachment::Impl* att, const QString& message)
+{
+    if (att && att->lost)
+        return *att->lost;
+    return DbError(message);
+}
+
+} // namespace
 
 Attachment::Attachment() : d(std::make_unique<Impl>()) {}
 Attachment::~Attachment() = default;
@@ -293,13 +352,34 @@ IAttachment* connect(Attachment::Impl& d, const ConnectParams& params, bool forC
 
 } // namespace
 
+namespace {
+
+IAttachment* attach(Attachment::Impl& d, const ConnectParams& params)
+{
+    return connect(d, params, false, 0,
+                   [](Ctx& c, const char* path, unsigned len, const unsigned char* dpb) {
+                       return provider()->attachDatabase(&c, path, len, dpb);
+                   });
+}
+
+} // namespace
+
+IAttachment* Attachment::Impl::use()
+{
+    if (att)
+        return att;
+    if (!lost || !reconnected)
+        throw notConnected(this, QStringLiteral("Brak połączenia z bazą danych"));
+    att = attach(*this, params);
+    lost.reset();
+    reconnected();
+    return att;
+}
+
 void Attachment::open(const ConnectParams& params)
 {
     close();
-    d->att = connect(*d, params, false, 0,
-                     [](Ctx& c, const char* path, unsigned len, const unsigned char* dpb) {
-                         return provider()->attachDatabase(&c, path, len, dpb);
-                     });
+    d->att = attach(*d, params);
 }
 
 void Attachment::create(const ConnectParams& params, int pageSize)
@@ -314,6 +394,37 @@ void Attachment::create(const ConnectParams& params, int pageSize)
 void Attachment::close()
 {
     d->shut();
+    d->lost.reset();
+}
+
+bool Attachment::isLost() const
+{
+    return d->lost.has_value();
+}
+
+bool Attachment::ping() noexcept
+{
+    if (!d->att)
+        return false;
+    try {
+        Ctx c;
+        d->att->ping(&c);
+        return true;
+    } catch (const FbException& e) {
+        try {
+            const DbError error = toError(e.getStatus());
+            if (error.connectionLost())
+                markLost(d.get(), error);
+        } catch (...) {
+        }
+    } catch (...) {
+    }
+    return false;
+}
+
+void Attachment::setReconnect(std::function<void()> reconnected)
+{
+    d->reconnected = std::move(reconnected);
 }
 
 void Attachment::drop()
@@ -326,7 +437,7 @@ void Attachment::drop()
         d->att->dropDatabase(&c);
         d->att = nullptr;
     } catch (const FbException& e) {
-        fail(e);
+        fail(e, d.get());
     }
 }
 
@@ -361,12 +472,8 @@ struct Transaction::Impl : ServerHandle {
     {
         endQuietly(tra, [](ITransaction* t, Ctx& c) { t->rollback(&c); });
     }
-    IAttachment* att() const
-    {
-        if (!owner->impl()->att)
-            throw DbError(QStringLiteral("Brak połączenia z bazą danych"));
-        return owner->impl()->att;
-    }
+    IAttachment* att() const { return owner->impl()->use(); }
+    Attachment::Impl* attachment() const { return owner->impl(); }
 };
 
 Transaction::Transaction(Attachment& att) : d(std::make_unique<Impl>())
@@ -387,7 +494,7 @@ void Transaction::start()
     try {
         d->tra = d->att()->startTransaction(&c, sizeof tpb, tpb);
     } catch (const FbException& e) {
-        fail(e);
+        fail(e, d->attachment());
     }
 }
 
@@ -400,7 +507,7 @@ void Transaction::commit()
         d->tra->commit(&c);
         d->tra = nullptr;
     } catch (const FbException& e) {
-        fail(e);
+        fail(e, d->attachment());
     }
 }
 
@@ -416,7 +523,7 @@ void Transaction::rollback()
         // A transaction that cannot roll back is lost to us either way.
         d->tra->release();
         d->tra = nullptr;
-        fail(e);
+        fail(e, d->attachment());
     }
 }
 
@@ -544,7 +651,7 @@ QString readBlob(Transaction::Impl* tra, const ISC_QUAD& id, unsigned charset)
     } catch (const FbException& e) {
         if (blob)
             blob->release();
-        fail(e);
+        fail(e, tra->attachment());
     }
     return decodeText(data.constData(), unsigned(data.size()), charset);
 }
@@ -805,8 +912,8 @@ struct Statement::Impl : ServerHandle {
     IStatement* prepared() const
     {
         if (!stmt)
-            throw DbError(QStringLiteral("Polecenie przestało istnieć razem z połączeniem z bazą "
-                                         "danych"));
+            throw notConnected(owner, QStringLiteral("Polecenie przestało istnieć razem z "
+                                                     "połączeniem z bazą danych"));
         return stmt;
     }
 
@@ -995,7 +1102,7 @@ Statement::Statement(Transaction& tra, const QString& sql) : d(std::make_unique<
         d->out = std::make_shared<Columns>(d->stmt->getOutputMetadata(&c));
         d->params = QVariantList(int(d->inMeta->getCount(&c)));
     } catch (const FbException& e) {
-        fail(e);
+        fail(e, d->owner);
     }
 }
 
@@ -1061,7 +1168,7 @@ Row Statement::execute()
     } catch (const FbException& e) {
         if (in)
             in->release();
-        fail(e);
+        fail(e, d->owner);
     } catch (...) {
         if (in)
             in->release();
@@ -1105,7 +1212,7 @@ ResultSet Statement::open()
     } catch (const FbException& e) {
         if (in)
             in->release();
-        fail(e);
+        fail(e, d->owner);
     } catch (...) {
         if (in)
             in->release();
@@ -1133,7 +1240,7 @@ bool ResultSet::next()
         m_buf.fill('\xff');
         return false;
     } catch (const FbException& e) {
-        fail(e);
+        fail(e, m_cursor->owner);
     }
 }
 
@@ -1204,6 +1311,7 @@ struct EventListener::Callback : IEventCallbackImpl<EventListener::Callback, Thr
     std::atomic<int> refs{1};
     std::mutex mutex;
     EventListener* owner = nullptr;
+    quint64 generation = 0; // the registration it belongs to
 
     void addRef() override { ++refs; }
     int release() override
@@ -1215,15 +1323,17 @@ struct EventListener::Callback : IEventCallbackImpl<EventListener::Callback, Thr
         return 1;
     }
     // Runs on a thread of the client library: hand the counts over to the
-    // listener's thread and return at once.
+    // listener's thread and return at once. No counts (length 0) means the
+    // server ended the registration.
     void eventCallbackFunction(unsigned length, const unsigned char* events) override
     {
         const QByteArray counts(reinterpret_cast<const char*>(events), int(length));
         std::lock_guard lock(mutex);
         if (owner) {
             EventListener* o = owner;
+            const quint64 g = generation;
             QMetaObject::invokeMethod(
-                o, [o, counts] { o->deliver(counts); }, Qt::QueuedConnection);
+                o, [o, g, counts] { o->deliver(g, counts); }, Qt::QueuedConnection);
         }
     }
 };
@@ -1263,20 +1373,24 @@ void EventListener::start()
     m_baseline = false;
     m_cb = new Callback;
     m_cb->owner = this;
-    queue();
+    m_cb->generation = ++m_generation;
+    try {
+        queue();
+    } catch (...) {
+        stop(); // nothing is registered: not active
+        throw;
+    }
 }
 
 void EventListener::queue()
 {
-    IAttachment* att = m_att.impl()->att;
-    if (!att)
-        throw DbError(QStringLiteral("Brak połączenia z bazą danych"));
+    IAttachment* att = m_att.impl()->use();
     Ctx c;
     try {
         m_events = att->queEvents(&c, m_cb, unsigned(m_epb.size()),
                                   reinterpret_cast<const unsigned char*>(m_epb.constData()));
     } catch (const FbException& e) {
-        fail(e);
+        fail(e, m_att.impl());
     }
 }
 
@@ -1300,27 +1414,36 @@ bool EventListener::isActive() const
     return m_cb != nullptr;
 }
 
-void EventListener::deliver(const QByteArray& counts)
+void EventListener::deliver(quint64 generation, const QByteArray& counts)
 {
-    if (!m_cb || counts.size() != m_epb.size())
+    // A delivery queued for a registration since stopped is not this one's.
+    if (!m_cb || generation != m_generation)
         return;
     // The registration that fired is finished; register again with the
-    // counts just seen, so that a post in between fires at once.
+    // counts just seen, so that a post in between fires at once. When the
+    // server ended it instead (no counts), register again with the counts
+    // seen last.
     if (auto* ev = static_cast<IEvents*>(m_events))
         ev->release();
     m_events = nullptr;
+    const bool renewal = counts.size() != m_epb.size();
     const QByteArray old = m_epb;
-    m_epb = counts;
+    if (!renewal)
+        m_epb = counts;
     const bool first = !m_baseline;
-    m_baseline = true;
+    if (!renewal)
+        m_baseline = true;
     try {
         queue();
-    } catch (const DbError&) {
-        // The connection has gone (or refuses events): nothing more will
-        // come, and an error must not leave the event loop.
+    } catch (const DbError& e) {
+        // Nothing more will come, and an error must not leave the event
+        // loop: the owner hears of it.
         stop();
+        emit ended(e.message(), e.connectionLost() || m_att.isLost());
+        if (renewal)
+            return;
     }
-    if (first)
+    if (first || renewal)
         return; // the first answer only tells the current counts
     int pos = 1;
     for (const QString& n : m_names) {

@@ -15,6 +15,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -33,6 +34,9 @@ public:
     const QVector<qint64>& codes() const { return m_codes; }
     bool hasCode(qint64 code) const { return m_codes.contains(code); }
     bool contains(const QString& text) const;
+    // The connection has gone: the server stopped or cannot be reached,
+    // the network failed, or the database was shut down.
+    bool connectionLost() const;
 
 private:
     QString m_message;
@@ -107,6 +111,22 @@ public:
     void drop();
     bool isOpen() const;
     const ConnectParams& params() const;
+
+    // The server reported the connection gone (DbError::connectionLost()).
+    // Everything that was open on it has ended with it, as on close(); a
+    // later use of the connection throws the error that reported the loss,
+    // or, with reconnect() set, attaches again first.
+    bool isLost() const;
+    // Asks the server whether the connection still works (one round trip).
+    // A connection found gone is marked lost as above. False when it does
+    // not work; never throws.
+    bool ping() noexcept;
+    // Lets the first use of a lost connection (a transaction starting, an
+    // event registration) attach again with the same parameters; after a
+    // successful attach `reconnected` is called. While the server still
+    // does not answer that use throws the server's error, which is a lost
+    // connection again. An empty function turns this off.
+    void setReconnect(std::function<void()> reconnected);
 
     // Runs one statement in its own short transaction (DDL, grants).
     void executeImmediate(const QString& sql);
@@ -295,15 +315,20 @@ public:
     ~EventListener() override;
 
     void start();
-    // Also happens when the attachment closes.
+    // Also happens when the attachment closes or its connection is lost.
     void stop() noexcept;
     bool isActive() const;
 
 signals:
     void fired(const QString& name, int count);
+    // The server ended the registration (a lost connection, a database
+    // shut down) and registering again failed with `message`: nothing more
+    // will be delivered until start(). `connectionLost` tells whether the
+    // connection went with it.
+    void ended(const QString& message, bool connectionLost);
 
 private:
-    void deliver(const QByteArray& counts);
+    void deliver(quint64 generation, const QByteArray& counts);
     void queue();
 
     struct Callback;
@@ -312,6 +337,7 @@ private:
     QStringList m_names;
     QByteArray m_epb; // event parameter block with the last counts seen
     bool m_baseline = false;
+    quint64 m_generation = 0; // of the current registration (start())
     Callback* m_cb = nullptr;
     void* m_events = nullptr; // Firebird::IEvents*
     std::unique_ptr<Link> m_link;

@@ -3,6 +3,7 @@
 #include "DimListRules.h"
 
 #include "db/Sql.h"
+#include "session/Komunikat.h"
 #include "session/ZapisDim.h"
 
 #include <QBrush>
@@ -322,8 +323,7 @@ void DimListModel::fetchMore(const QModelIndex& parent)
         // Called by the grid while it paints or scrolls: nothing may be
         // thrown through it. The list ends where reading stopped.
         resetCursor();
-        const auto* dbe = dynamic_cast<const db::DbError*>(&e);
-        blad = dbe ? dbe->message() : QString::fromUtf8(e.what());
+        blad = tekstBledu(e);
     }
     if (!more.empty()) {
         beginInsertRows(QModelIndex(), int(from), int(from + more.size()) - 1);

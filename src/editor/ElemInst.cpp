@@ -259,7 +259,7 @@ void ElemInst::EReduktButtonClick(SlotEdit* box)
         return;
     box->setText(okno.cNazwaElem);
     box->setCursorPosition(0); // a name longer than the box shows its start
-    aElemInst[size_t(s)].ID = okno.nIdElem;
+    ustawId(s, okno.nIdElem);
     if (n > 0) {
         // The multivalves that fit are those of the tank just chosen.
         (n == 1 ? cDopWielZ : cDopWielZ2) = okno.cWielZElem;
@@ -291,9 +291,20 @@ void ElemInst::EReduktExit(SlotEdit* box)
     if (s < 0 || s >= kLiczbaSlotow)
         return;
     // A look-up that fails leaves the slot empty, not on the component
-    // it held before the name was changed.
-    aElemInst[size_t(s)].ID = 0;
-    aElemInst[size_t(s)].ID = IdPoNazwie(s, box->text());
+    // it held before the name was changed, and to be looked up again.
+    TElemInst& e = aElemInst[size_t(s)];
+    e.ID = 0;
+    e.doSprawdzenia = true;
+    e.ID = IdPoNazwie(s, box->text());
+    e.doSprawdzenia = false;
+}
+
+void ElemInst::ustawId(int slot, int id)
+{
+    if (slot < 0 || slot >= kLiczbaSlotow)
+        return;
+    aElemInst[size_t(slot)].ID = id;
+    aElemInst[size_t(slot)].doSprawdzenia = false;
 }
 
 template <typename F> void ElemInst::zObsluga(QWidget* okno, F&& f)

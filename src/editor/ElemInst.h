@@ -35,6 +35,10 @@ struct TElemInst {
     QString Tabela; // dictionary table of the slot
     int ID = 0;     // chosen component; 0 = none
     int IdProd = 0; // producer filter of the picker; 0 = none
+    // The look-up of the typed name failed (the database could not be
+    // asked): ID says nothing about the text in the box until it is
+    // looked up again. Cleared whenever ID is set.
+    bool doSprawdzenia = false;
 };
 
 // kLiczbaSlotow and the slot numbers (SlotElementu) come with the
@@ -149,8 +153,11 @@ public:
     // none. Database errors are thrown.
     int IdPoNazwie(int slot, const QString& nazwa);
     // Leaving a slot box: the slot's ID := IdPoNazwie(its text); the text
-    // stays as typed. Database errors are thrown.
+    // stays as typed. Database errors are thrown, and the slot is left
+    // empty and marked doSprawdzenia.
     void EReduktExit(SlotEdit* box);
+    // Sets a slot's component (0 none) as chosen, not typed.
+    void ustawId(int slot, int id);
 
     // Binds a slot box's button and its leaving (not for the multivalve
     // boxes, which take no typed names) to the handlers above; a database

@@ -54,6 +54,8 @@ struct TFrame1::Lista {
     int otwarcia = 0;           // OpenDim runs that reached the database
     bool zmianaWEdycji = false; // a change event came while editing
     bool sprawdzenieZaplanowane = false;
+    bool zdarzeniaWlaczone = false;  // registerEvents() without unregisterEvents()
+    bool zgloszonoZdarzenia = false; // the user was told the list stopped following changes
 
     QLineEdit* filtr() const
     {
@@ -112,8 +114,14 @@ void TFrame1::Inicjuj(TFDbf* dbf)
         // A list or listener of another connection cannot stay.
         d->ibvnts1.reset();
         m_lista->model()->close();
+        if (m_dbf)
+            disconnect(m_dbf, nullptr, this, nullptr);
+        if (dbf)
+            connect(dbf, &TFDbf::polaczenieWznowione, this, &TFrame1::poWznowieniuPolaczenia);
     }
     m_dbf = dbf;
+    if (m_dbf)
+        m_dbf->IBDB1.ping(); // see OpenDim
     cOrder = QStringLiteral("NAZWISKO");
     lEdycja = false;
     lNowy = false;
@@ -174,6 +182,9 @@ void TFrame1::OpenDim(bool zachowajWiersz)
 {
     if (lEdycja || !m_dbf)
         return;
+    // A connection that went unnoticed is found gone now, and the list is
+    // read on a new one.
+    m_dbf->IBDB1.ping();
     ++d->otwarcia;
     d->zmianaWEdycji = false;
     QTableView* g = m_lista->grid();
@@ -332,7 +343,10 @@ void TFrame1::registerEvents()
         d->zdarzeniaDbf = m_dbf;
         connect(d->ibvnts1.get(), &db::EventListener::fired, this,
                 [this](const QString& name, int) { ibvnts1EventAlert(name); });
+        connect(d->ibvnts1.get(), &db::EventListener::ended, this, &TFrame1::zdarzeniaPrzerwane,
+                Qt::QueuedConnection);
     }
+    d->zdarzeniaWlaczone = true;
     // Registering again (the window shown again after a backup) keeps the
     // one registration.
     d->ibvnts1->start();
@@ -340,8 +354,52 @@ void TFrame1::registerEvents()
 
 void TFrame1::unregisterEvents()
 {
+    d->zdarzeniaWlaczone = false;
     if (d->ibvnts1)
         d->ibvnts1->stop();
+}
+
+void TFrame1::zdarzeniaPrzerwane(const QString& message, bool utraconoPolaczenie)
+{
+    if (!d->zdarzeniaWlaczone || !d->ibvnts1 || d->ibvnts1->isActive())
+        return;
+    // With the connection gone the registration comes back with it, at
+    // the next action (poWznowieniuPolaczenia); no message until then.
+    if (utraconoPolaczenie || (m_dbf && m_dbf->IBDB1.isLost()))
+        return;
+    QString blad = message;
+    try {
+        d->ibvnts1->start();
+        return;
+    } catch (const std::exception& e) {
+        blad = tekstBledu(e);
+    }
+    if (d->zgloszonoZdarzenia)
+        return;
+    d->zgloszonoZdarzenia = true;
+    pokaz(Komunikat{QStringLiteral("Lista dokumentacji przestała śledzić zmiany wprowadzane na "
+                                   "innych stanowiskach; odświeży się przy zmianie wyszukiwania, "
+                                   "porządku lub po zapisie.\r\r%1")
+                        .arg(blad),
+                    QStringLiteral("Trelix"), Ikona::Ostrzezenie});
+}
+
+void TFrame1::poWznowieniuPolaczenia()
+{
+    // Nobody asked for this: a failure (the connection gone again before
+    // this came) is told by the next action, which attaches again and
+    // brings this here once more.
+    try {
+        if (d->zdarzeniaWlaczone)
+            registerEvents();
+        // Changes made elsewhere while the connection was gone were not
+        // reported: the list catches up, now or once editing ends.
+        if (lEdycja)
+            d->zmianaWEdycji = true;
+        else if (isListOpen())
+            OpenDim(true);
+    } catch (const std::exception&) {
+    }
 }
 
 void TFrame1::ibvnts1EventAlert(const QString& name)
@@ -426,6 +484,8 @@ DimListDelegate* TFrame1::listDelegate() const
 bool TFrame1::wejdz(int tag, bool wstecz, bool kopia)
 {
     const edytor::Tryb t = edytor::wejscie(tag, showsList(), wstecz);
+    if (m_dbf)
+        m_dbf->IBDB1.ping(); // see OpenDim
     if (!t.doListy && !t.lNowy) {
         // The list may be older than another workstation's change.
         const std::optional<Dokumentacja> teraz = biezacaZBazy();
@@ -507,10 +567,13 @@ void TFrame1::btnZapiszClick()
     if (!lEdycja || !m_dbf)
         return;
     Dokumentacja dane;
+    m_dbf->IBDB1.ping(); // see OpenDim
     try {
+        // A name typed while the connection was gone is looked up now.
+        m_edytor->sprawdzNieudaneSloty();
         dane = dokumentacja();
-    } catch (const std::invalid_argument& e) {
-        pokaz(QString::fromUtf8(e.what()), true);
+    } catch (const std::exception& e) {
+        pokaz(tekstBledu(e), true);
         return;
     }
     if (!lNowy && !moznaZapisac())

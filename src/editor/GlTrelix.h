@@ -235,6 +235,11 @@ private:
     // The list missed change events while a record was edited: refreshed
     // once editing ends.
     void odswiezPoEdycji();
+    // The session's connection was attached again after it was lost: the
+    // event registration and the list are opened on it anew.
+    void poWznowieniuPolaczenia();
+    // The server ended the event registration and registering again failed.
+    void zdarzeniaPrzerwane(const QString& message, bool utraconoPolaczenie);
 
     struct Lista;
     std::unique_ptr<Ui::TFrame1> ui;

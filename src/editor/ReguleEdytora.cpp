@@ -616,7 +616,7 @@ void ReguleEdytora::EZbPoj1Change(int n)
 
     if (zb)
         zb->clear();
-    m_elem.aElemInst[size_t(sZb)].ID = 0;
+    m_elem.ustawId(sZb, 0);
     if (wz)
         wz->setShowMode(true);
 
@@ -640,7 +640,7 @@ void ReguleEdytora::EZbPoj1Change(int n)
         if (wiersze.size() == 1) {
             if (zb)
                 zb->setText(wiersze.first().nazwa);
-            m_elem.aElemInst[size_t(sZb)].ID = wiersze.first().id;
+            m_elem.ustawId(sZb, wiersze.first().id);
             if (wz)
                 wz->setShowMode(false);
         }
@@ -658,7 +658,7 @@ void ReguleEdytora::EZbPoj1Change(int n)
     if (wz && !wz->text().isEmpty()) {
         if (m_elem.IdPoNazwie(sWz, wz->text()) == 0) {
             wz->clear();
-            m_elem.aElemInst[size_t(sWz)].ID = 0;
+            m_elem.ustawId(sWz, 0);
         }
     }
 }

@@ -222,8 +222,9 @@ void StronaEdytora::Inicjuj(TFDbf* sesja)
 {
     m_sesja = sesja;
     // Pick lists: producers and the slot table, tank types, makes,
-    // fitters. Without a connection only the fitters can be filled.
-    const bool baza = sesja && sesja->IBDB1.isOpen();
+    // fitters. Without a connection only the fitters can be filled (one
+    // that was lost is attached again by the first query).
+    const bool baza = sesja && (sesja->IBDB1.isOpen() || sesja->IBDB1.isLost());
     if (baza) {
         m_elem->setTransakcja(&sesja->IBT1);
         m_elem->Inicjuj({{sRedukt, ui->EProdRedukt},
@@ -307,8 +308,8 @@ void StronaEdytora::zeruj()
 
     for (SlotEdit* box : findChildren<SlotEdit*>())
         box->clear();
-    for (TElemInst& e : m_elem->aElemInst)
-        e.ID = 0;
+    for (int s = 0; s < kLiczbaSlotow; ++s)
+        m_elem->ustawId(s, 0);
 
     for (int n : {1, 2}) {
         auto* typ = n == 1 ? ui->EZbTyp1 : ui->EZbTyp2;
@@ -390,9 +391,9 @@ void StronaEdytora::setForms(const Dokumentacja& d, bool lEdycja)
     for (const SlotElementu s : kSlotyWprost) {
         if (SlotEdit* box = sloty.value(s))
             ustawTekst(box, d.slot(s).nazwa);
-        m_elem->aElemInst[size_t(s)].ID = d.slot(s).id;
+        m_elem->ustawId(s, d.slot(s).id);
     }
-    m_elem->aElemInst[size_t(sECU2)].ID = 0;
+    m_elem->ustawId(sECU2, 0);
 
     ustawZbiornik(d, 1);
     ustawZbiornik(d, 2);
@@ -471,10 +472,10 @@ void StronaEdytora::ustawZbiornik(const Dokumentacja& dok, int n)
     // multivalve: the look-up may have found another tank of the same
     // size first and dropped a multivalve that does not fit that one.
     ustawTekst(nazwa, dok.slot(sZb).nazwa);
-    m_elem->aElemInst[size_t(sZb)].ID = dok.slot(sZb).id;
+    m_elem->ustawId(sZb, dok.slot(sZb).id);
     SlotEdit* wieloz = drugi ? ui->EWieloz2 : ui->EWieloz1;
     ustawTekst(wieloz, dok.slot(sWz).nazwa);
-    m_elem->aElemInst[size_t(sWz)].ID = dok.slot(sWz).id;
+    m_elem->ustawId(sWz, dok.slot(sWz).id);
 }
 
 void StronaEdytora::PrzelKontrol(bool lEdycja)
@@ -643,6 +644,15 @@ bool StronaEdytora::doNastepnegoPola(QWidget* od)
         return true;
     }
     return false;
+}
+
+void StronaEdytora::sprawdzNieudaneSloty()
+{
+    for (SlotEdit* box : findChildren<SlotEdit*>()) {
+        const int s = box->tag();
+        if (s >= 0 && s < kLiczbaSlotow && m_elem->aElemInst[size_t(s)].doSprawdzenia)
+            m_elem->EReduktExit(box);
+    }
 }
 
 Dokumentacja StronaEdytora::dokumentacja() const

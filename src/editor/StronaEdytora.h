@@ -49,6 +49,10 @@ public:
     // tank not yet moved; id 0). Throws std::invalid_argument with the
     // Polish message when an emission box holds no number.
     Dokumentacja dokumentacja() const;
+    // Looks up again the typed names whose look-up failed (the connection
+    // was lost), so that a save stores what the boxes show. Database errors
+    // are thrown.
+    void sprawdzNieudaneSloty();
 
     // Read-only or editable. Emits nothing.
     void PrzelKontrol(bool lEdycja);

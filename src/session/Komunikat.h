@@ -29,9 +29,13 @@ using Komunikator = std::function<void(const Komunikat&)>;
 // in tests.
 using Pytacz = std::function<int(const Komunikat&, const QStringList& odpowiedzi)>;
 
+// What the user is told when the connection to the database has gone.
+QString tekstUtratyPolaczenia();
+
 // The text of an error as the user sees it: the server's own message for a
-// database error, otherwise what() read as UTF-8 (our Polish messages are
-// UTF-8 in the source on every system).
+// database error (a lost connection is told in Polish, as
+// tekstUtratyPolaczenia()), otherwise what() read as UTF-8 (our Polish
+// messages are UTF-8 in the source on every system).
 QString tekstBledu(const std::exception& e);
 // The same for whatever was thrown; an unknown exception gets a generic
 // Polish text.

@@ -137,6 +137,12 @@ BladPolaczenia rodzajBledu(const QString& t)
 TFDbf::TFDbf(const Instalacja& inst, StartupUi& ui, QObject* parent)
     : QObject(parent), m_inst(inst), m_ui(ui)
 {
+    // A lost connection is attached again by the next action that needs
+    // it; nothing else of the program has to ask for it.
+    IBDB1.setReconnect([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { emit polaczenieWznowione(); }, Qt::QueuedConnection);
+    });
 }
 
 TFDbf::~TFDbf()

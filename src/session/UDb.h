@@ -131,6 +131,14 @@ public:
     // Connection parameters of the program's user for a database name.
     static db::ConnectParams parametry(const QString& dataPath);
 
+signals:
+    // A connection lost in the session (the server stopped, the database
+    // shut down) was attached again at its first use after the server
+    // answered again. What was open on the old one (a list, an event
+    // registration) has ended and is to be opened again. Emitted from the
+    // event loop, never from inside the use that attached again.
+    void polaczenieWznowione();
+
 private:
     bool zakoncz(const QString& text, const QString& caption = QString(),
                  StartupUi::Ikona icon = StartupUi::Ikona::Brak);

@@ -1,6 +1,7 @@
 #include "ZapisDim.h"
 
 #include "UDb.h"
+#include "Komunikat.h"
 #include "Walidacja.h"
 
 #include "db/Numbering.h"
@@ -347,6 +348,10 @@ WynikZapisu zapisz(TFDbf& sesja, const Dokumentacja& d)
             return {WynikZapisu::Odmowa, 0, QStringLiteral("Błąd zapisu do bazy")};
         zapis.commit();
         return {WynikZapisu::Zapisany, nOK, QString()};
+    } catch (const db::DbError& e) {
+        return {WynikZapisu::BladBazy, 0,
+                e.connectionLost() ? tekstUtratyPolaczenia()
+                                   : QStringLiteral("Błąd dostępu do bazy")};
     } catch (const std::exception&) {
         return {WynikZapisu::BladBazy, 0, QStringLiteral("Błąd dostępu do bazy")};
     }

@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QThread>
 
 namespace trelix::test {
 
@@ -20,6 +22,98 @@ QString serverName()
 QString sysdbaPassword()
 {
     return qEnvironmentVariable("TRELIX_TEST_SYSDBA_PASSWORD");
+}
+
+namespace {
+
+QString serverDir()
+{
+    return qEnvironmentVariable("TRELIX_TEST_SERVER_DIR");
+}
+
+// Runs a tool with its output shown on failure; the system's client
+// configuration, not a private server's.
+bool run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("FIREBIRD"));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        qWarning("%s did not end", qPrintable(program));
+        return false;
+    }
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        qWarning("%s %s: %s", qPrintable(program), qPrintable(args.join(u' ')),
+                 p.readAll().constData());
+        return false;
+    }
+    return true;
+}
+
+QString fbserverScript()
+{
+    return QStringLiteral(TRELIX_SOURCE_DIR "/tools/fbserver.sh");
+}
+
+} // namespace
+
+QString serverControlUnavailable()
+{
+    if (!serverMode())
+        return QStringLiteral("only through a server");
+    if (serverDir().isEmpty() || serverName().isEmpty())
+        return QStringLiteral("TRELIX_TEST_SERVER_DIR is not set (./test.sh starts the server)");
+    return {};
+}
+
+bool stopServer(bool kill)
+{
+    const QString dir = serverDir();
+    if (!kill)
+        return run(QStringLiteral("bash"), {fbserverScript(), QStringLiteral("stop"), dir});
+    QFile f(dir + QStringLiteral("/server.pid"));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray pid = f.readAll().trimmed();
+    if (pid.isEmpty() ||
+        !run(QStringLiteral("kill"), {QStringLiteral("-KILL"), QString::fromLatin1(pid)}))
+        return false;
+    // Gone when its process entry is (or is only a zombie of a parent
+    // that is not ours).
+    for (int i = 0; i < 100; ++i) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid)));
+        if (!stat.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray s = stat.readAll();
+        const qsizetype z = s.lastIndexOf(") ");
+        if (z >= 0 && s.mid(z + 2, 1) == "Z")
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+bool restartServer()
+{
+    return run(QStringLiteral("bash"), {fbserverScript(), QStringLiteral("restart"), serverDir()});
+}
+
+bool shutDownDatabase(const db::ConnectParams& p, bool online)
+{
+    QStringList args{QStringLiteral("-user"), QStringLiteral("SYSDBA"), QStringLiteral("-password"),
+                     sysdbaPassword()};
+    if (online)
+        args << QStringLiteral("-online");
+    else
+        args << QStringLiteral("-shut") << QStringLiteral("full") << QStringLiteral("-force")
+             << QStringLiteral("0");
+    args << p.database;
+    return run(QStringLiteral("gfix"), args);
 }
 
 TestDb::TestDb()

@@ -15,6 +15,19 @@ bool serverMode();
 QString serverName();
 QString sysdbaPassword();
 
+// Taking the test server away and bringing it back (the server that
+// ./test.sh started, in TRELIX_TEST_SERVER_DIR). Empty when it can, else
+// why not.
+QString serverControlUnavailable();
+// Stops the server: SIGKILL (a crash) or SIGTERM (a shutdown of its
+// computer). True when it ended.
+bool stopServer(bool kill);
+// Starts the stopped server again with its users. True when it answers.
+bool restartServer();
+// Shuts the database down (every connection is closed) or brings it
+// online again, as an administrator does with gfix.
+bool shutDownDatabase(const db::ConnectParams& p, bool online);
+
 class TestDb
 {
 public:

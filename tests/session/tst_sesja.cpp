@@ -5,6 +5,7 @@
 
 #include "db/Fb.h"
 #include "db/Sql.h"
+#include "session/Komunikat.h"
 #include "session/Walidacja.h"
 #include "session/ZapisDim.h"
 
@@ -95,6 +96,8 @@ private slots:
     void statusFollowsCompleteness_data();
     void statusFollowsCompleteness();
     void numberOfTheYear();
+    void lostConnectionToldInPolish_data();
+    void lostConnectionToldInPolish();
 
 private:
     test::DemoSesja m_fx;
@@ -342,6 +345,41 @@ void TstSesja::numberOfTheYear()
     QCOMPARE(proby, zapis::kProbyNumeru);
     QVERIFY(!s.IBT2.isActive());
     drugi.commit();
+}
+
+void TstSesja::lostConnectionToldInPolish_data()
+{
+    QTest::addColumn<QString>("serwer");
+    QTest::addColumn<qint64>("kod");
+    QTest::addColumn<bool>("utracone");
+    // What the client library reports when the server goes away, and
+    // errors of a working connection, which keep the server's text.
+    QTest::newRow("server killed")
+        << "Error reading data from the connection." << qint64(335544726) << true;
+    QTest::newRow("server gone, writing")
+        << "Error writing data to the connection." << qint64(335544727) << true;
+    QTest::newRow("server not answering")
+        << "Unable to complete network request to host \"127.0.0.1\"." << qint64(335544721) << true;
+    QTest::newRow("connection rejected")
+        << "connection rejected by remote interface" << qint64(335544421) << true;
+    QTest::newRow("database shut down") << "connection shutdown" << qint64(335544856) << true;
+    QTest::newRow("attach while shut down")
+        << "database /x.fdb shutdown" << qint64(335544528) << true;
+    QTest::newRow("update conflict")
+        << "deadlock\nupdate conflicts with concurrent update" << qint64(335544336) << false;
+    QTest::newRow("no code") << "Brak połączenia z bazą danych" << qint64(0) << false;
+}
+
+void TstSesja::lostConnectionToldInPolish()
+{
+    QFETCH(QString, serwer);
+    QFETCH(qint64, kod);
+    QFETCH(bool, utracone);
+    const db::DbError e(serwer, kod ? QVector<qint64>{kod} : QVector<qint64>{});
+    QCOMPARE(e.connectionLost(), utracone);
+    QCOMPARE(tekstBledu(e), utracone ? tekstUtratyPolaczenia() : serwer);
+    QVERIFY(
+        tekstUtratyPolaczenia().startsWith(QStringLiteral("Utracono połączenie z bazą danych")));
 }
 
 QTEST_MAIN(TstSesja)
