@@ -1,6 +1,9 @@
 #include "Sql.h"
 
+#include "Win1250.h"
+
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 
 #include <stdexcept>
@@ -83,7 +86,9 @@ QString listQuery(const ListFilter& f)
     };
     if (!f.search.isEmpty()) {
         glue();
-        if (f.order.compare(QStringLiteral("NRDOK"), Qt::CaseInsensitive) == 0)
+        if (firstUnrepresentable(f.search) >= 0)
+            cond += QStringLiteral("(1=0)"); // no stored text holds the character
+        else if (f.order.compare(QStringLiteral("NRDOK"), Qt::CaseInsensitive) == 0)
             cond +=
                 QStringLiteral("(UPPER(v.KodZ||NrPoj||WRoku) LIKE ") + likePrefix(f.search) + u')';
         else
@@ -99,6 +104,17 @@ QString listQuery(const ListFilter& f)
     }
     return QStringLiteral("SELECT KodZ||' '||NrPoj||' '||WRoku as NrDok,v.* FROM V_DIM v") + cond +
            QStringLiteral(" ORDER BY ") + f.order;
+}
+
+int listColumnLength(const QString& column)
+{
+    static const QHash<QString, int> lengths = {
+        {QStringLiteral("NAZWISKO"), 120},      {QStringLiteral("IMIE"), 120},
+        {QStringLiteral("MIASTO"), 60},         {QStringLiteral("MARKA"), 40},
+        {QStringLiteral("MODEL"), 40},          {QStringLiteral("NRREJ"), 15},
+        {QStringLiteral("NRDOK"), 10 + 10 + 2}, // KODZ, NRPOJ, WROKU
+    };
+    return lengths.value(column.toUpper(), 0);
 }
 
 QString selectDim(int id)

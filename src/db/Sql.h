@@ -30,8 +30,15 @@ struct ListFilter {
 };
 // "SELECT KodZ||' '||NrPoj||' '||WRoku as NrDok,v.* FROM V_DIM v" with the
 // conditions and " ORDER BY " order. Throws std::invalid_argument for an
-// order that is not an identifier.
+// order that is not an identifier. A search holding a character that the
+// database's code page lacks matches no row (and reaches the server as a
+// condition that is never true).
 QString listQuery(const ListFilter& f);
+
+// How many characters a column of the list holds (as V_DIM gives it; NRDOK
+// is the three parts of the number searched together); 0 for a name that
+// is not one of them. A search longer than the column finds nothing.
+int listColumnLength(const QString& column);
 
 // --- documentation rows
 QString selectDim(int id);               // SELECT * FROM DIM WHERE ID=

@@ -26,6 +26,14 @@ const QList<DimListModel::Kolumna>& DimListModel::kolumny()
     return k;
 }
 
+int DimListModel::najdluzszeSzukanie()
+{
+    int n = 0;
+    for (const Kolumna& k : kolumny())
+        n = qMax(n, db::sql::listColumnLength(k.pole));
+    return n;
+}
+
 DimListModel::DimListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 DimListModel::~DimListModel()

@@ -43,6 +43,9 @@ public:
     };
     // The grid's columns in order.
     static const QList<Kolumna>& kolumny();
+    // The longest search that can find a row: the longest column a search
+    // looks in.
+    static int najdluzszeSzukanie();
     // Rows read per batch; the first batch fills a screen of the grid.
     static constexpr int kPaczka = 48;
 

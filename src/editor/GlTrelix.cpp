@@ -87,6 +87,9 @@ TFrame1::TFrame1(QWidget* parent)
     connect(
         m_lista->model(), &DimListModel::fetchFailed, this,
         [this](const QString& message) { pokaz(message, true); }, Qt::QueuedConnection);
+    // A search holds no more than the longest column it looks in (a
+    // longer one finds nothing, and the server refuses a very long one).
+    d->wlasnyFiltr.setMaxLength(DimListModel::najdluzszeSzukanie());
     connect(&d->wlasnyFiltr, &QLineEdit::textChanged, this, &TFrame1::EFiltrChange);
 
     // The editor page's messages (its slots' and rules' too) are the
@@ -134,6 +137,8 @@ void TFrame1::setListControls(QLineEdit* EFiltr, std::function<int()> rg1Index)
 {
     d->EFiltr = EFiltr;
     d->rg1 = std::move(rg1Index);
+    if (EFiltr)
+        EFiltr->setMaxLength(DimListModel::najdluzszeSzukanie());
     if (EFiltr)
         connect(EFiltr, &QLineEdit::textChanged, this, &TFrame1::EFiltrChange,
                 Qt::UniqueConnection);

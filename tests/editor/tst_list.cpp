@@ -162,6 +162,10 @@ private slots:
     void keysThatDoNotSearch_data();
     void keysThatDoNotSearch();
     void searchClearedWhenRowNoLongerHoldsIt();
+    void searchHoldsTheLongestColumn();
+    void searchLengthsAreThoseOfTheColumns();
+    void searchForACharacterNoRowHolds_data();
+    void searchForACharacterNoRowHolds();
     void orderByTitleClick_data();
     void orderByTitleClick();
     void gridKeepsItsGeometryAcrossReopen();
@@ -322,6 +326,87 @@ void TstList::searchTypedIntoGrid()
         QCOMPARE(got.size(), m_wszystkie);
     else
         QCOMPARE(got, rows);
+}
+
+void TstList::searchHoldsTheLongestColumn()
+{
+    // A database of its own, with one surname as long as the column.
+    test::TestDb fx;
+    const ConnectParams p = fx.create();
+    const QString dluga = QStringLiteral("DŁUGA") + QString(115, u'X');
+    {
+        Attachment att = test::attach(p);
+        Transaction tra(att);
+        zapisz(tra, {{"CNAZWISKO", QStringLiteral("KRÓTKA")}});
+        zapisz(tra, {{"CNAZWISKO", dluga}});
+        tra.commit();
+    }
+    Stanowisko s(p);
+    s.pokaz();
+    s.frm->OpenDim();
+    QCOMPARE(s.EFiltr->maxLength(), 120);
+
+    // Pasted far longer than any column: the box keeps what a column can
+    // hold, and that still finds the row.
+    s.EFiltr->setText(dluga + QString(10000, u'Y'));
+    QCOMPARE(s.EFiltr->text(), dluga);
+    QCOMPARE(s.kolumna(QStringLiteral("NAZWISKO")), QStringList{dluga});
+    // Typed into the grid beyond it: nothing more is taken.
+    s.pisz(QStringLiteral("Z"));
+    QCOMPARE(s.frm->szukany(), dluga);
+    QCOMPARE(s.kolumna(QStringLiteral("NAZWISKO")), QStringList{dluga});
+    QVERIFY2(s.komunikaty.isEmpty(), qPrintable(s.komunikaty.join(u'|')));
+}
+
+void TstList::searchLengthsAreThoseOfTheColumns()
+{
+    Attachment att = test::attach(m_p);
+    auto dlugosc = [&](const char* pole) {
+        return test::jedna(att, QStringLiteral("SELECT f.RDB$CHARACTER_LENGTH FROM "
+                                               "RDB$RELATION_FIELDS r JOIN RDB$FIELDS f ON "
+                                               "f.RDB$FIELD_NAME=r.RDB$FIELD_SOURCE WHERE "
+                                               "r.RDB$RELATION_NAME='V_DIM' AND "
+                                               "r.RDB$FIELD_NAME='%1'")
+                                    .arg(QLatin1String(pole)))
+            .toInt();
+    };
+    int najdluzsza = 0;
+    for (const DimListModel::Kolumna& k : DimListModel::kolumny()) {
+        const int n = k.pole == QLatin1String("NRDOK")
+                          ? dlugosc("KODZ") + dlugosc("NRPOJ") + dlugosc("WROKU")
+                          : dlugosc(k.pole.toLatin1().constData());
+        QVERIFY2(n > 0, qPrintable(k.pole));
+        QCOMPARE(sql::listColumnLength(k.pole), n);
+        najdluzsza = qMax(najdluzsza, n);
+    }
+    QCOMPARE(DimListModel::najdluzszeSzukanie(), najdluzsza);
+}
+
+void TstList::searchForACharacterNoRowHolds_data()
+{
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<QString>("search");
+    QTest::newRow("Greek letter") << "NAZWISKO" << QStringLiteral("Ω");
+    QTest::newRow("emoji after letters") << "NAZWISKO" << QStringLiteral("K😀");
+    QTest::newRow("by number") << "NRDOK" << QStringLiteral("€Ж");
+}
+
+void TstList::searchForACharacterNoRowHolds()
+{
+    QFETCH(QString, order);
+    QFETCH(QString, search);
+    Stanowisko& s = *m_st;
+    s.pokaz();
+    s.frm->cOrder = order;
+    s.frm->OpenDim();
+    s.EFiltr->setText(search);
+    // No row can hold it: an empty list, no message.
+    QVERIFY(s.frm->isListOpen());
+    QCOMPARE(s.model()->rowCount(), 0);
+    QVERIFY2(s.komunikaty.isEmpty(), qPrintable(s.komunikaty.join(u'|')));
+    s.EFiltr->clear();
+    QCOMPARE(s.kolumna(QStringLiteral("ID")).size(), m_wszystkie);
+    QVERIFY(s.komunikaty.isEmpty());
 }
 
 void TstList::keysThatDoNotSearch_data()
