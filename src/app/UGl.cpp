@@ -13,6 +13,8 @@
 #include "editor/RadioGroup.h"
 #include "editor/WielkieLitery.h"
 #include "session/UDb.h"
+#include "service/KlientUslugi.h"
+#include "service/Wysylka.h"
 #include "session/Walidacja.h"
 
 #include <QAbstractButton>
@@ -194,6 +196,7 @@ TFormGl::TFormGl(TFDbf& sesja, QWidget* parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::TFormGl>()), m_sesja(sesja)
 {
     komunikator = komunikatorOkna(this);
+    pytacz = pytaczOkna(this);
     ui->setupUi(this);
     FormCreate();
 }
@@ -433,7 +436,8 @@ void TFormGl::wykonajCzytnik(const Czytnik::Decyzja& d, QWidget* fokus)
 
 void TFormGl::closeEvent(QCloseEvent* event)
 {
-    if (ui->frm->lEdycja) {
+    // Not while a record is edited, nor while the service is being asked.
+    if (ui->frm->lEdycja || (m_klient && m_klient->zajety())) {
         event->ignore();
         return;
     }
@@ -544,9 +548,24 @@ void TFormGl::actKplDaneExecute()
         Komunikat{raport.isEmpty() ? QStringLiteral("Dane w dokumentacji poprawne") : raport});
 }
 
+usluga::KlientUslugi& TFormGl::klient()
+{
+    if (!m_klient) {
+        m_klient = std::make_unique<usluga::KlientUslugi>(usluga::ustawieniaSesji(m_sesja));
+        m_klient->komunikator = [this](const Komunikat& k) {
+            if (komunikator)
+                komunikator(k);
+        };
+    }
+    return *m_klient;
+}
+
 void TFormGl::actSendDimExecute()
 {
-    funkcjaNiedostepna();
+    if (ui->frm->isEmpty())
+        return;
+    const int id = ui->frm->currentId();
+    zObsluga(komunikator, [&] { usluga::wyslijDim(m_sesja, klient(), id, komunikator); });
 }
 
 void TFormGl::actDrukDimExecute()
@@ -561,7 +580,20 @@ void TFormGl::actDrkKontrExecute()
 
 void TFormGl::actAnulujExecute()
 {
-    funkcjaNiedostepna();
+    if (ui->frm->isEmpty())
+        return;
+    // Everything the request carries is read now: a change event may move
+    // the list while the service answers.
+    usluga::DoAnulowania d;
+    d.id = ui->frm->currentId();
+    d.stat = ui->frm->currentStat();
+    d.kodZ = ui->frm->currentField(QStringLiteral("KODZ")).toString();
+    d.nrPoj = ui->frm->currentField(QStringLiteral("NRPOJ")).toString();
+    d.wRoku = ui->frm->currentField(QStringLiteral("WROKU")).toString();
+    zObsluga(komunikator, [&] {
+        usluga::anulujDim(m_sesja, klient(), d, komunikator, pytacz,
+                          [this] { actKopiujExecute(); });
+    });
 }
 
 void TFormGl::actKopiujExecute()

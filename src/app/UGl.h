@@ -16,6 +16,10 @@ class QAction;
 class QKeyEvent;
 class QTimer;
 
+namespace trelix::usluga {
+class KlientUslugi;
+}
+
 namespace Ui {
 class TFormGl;
 }
@@ -81,6 +85,10 @@ public:
     bool lAktualizacja = false;
     // Messages of the window and its frame: message boxes unless replaced.
     Komunikator komunikator;
+    // Questions of the window's actions: message boxes unless replaced.
+    Pytacz pytacz;
+    // The central service's client of the session (made on first use).
+    usluga::KlientUslugi& klient();
     // Scanner capture: the burst collected so far and the focused
     // control's text before it.
     QString cCzytnik;
@@ -145,6 +153,7 @@ private:
     bool m_klepsydra = false; // the capture's hourglass cursor is shown
     QString m_iniFile;
     int m_rg1Wybor = 0;
+    std::unique_ptr<usluga::KlientUslugi> m_klient;
 };
 
 } // namespace trelix

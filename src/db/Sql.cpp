@@ -144,6 +144,18 @@ QString updateDimNumber(const QString& nrPoj, int twoDigitYear, int id)
            QString::number(twoDigitYear) + QStringLiteral(" WHERE ID=") + QString::number(id);
 }
 
+QString selectDimNumber(int id)
+{
+    return QStringLiteral("SELECT NRPOJ,WROKU,STAT FROM DIM WHERE ID=") + QString::number(id);
+}
+
+QString updateDimNumberIfNone(const QString& nrPoj, const QString& twoDigitYear, int id)
+{
+    return QStringLiteral("UPDATE DIM SET NrPoj=") + quoted(nrPoj) + QStringLiteral(",wRoku=") +
+           quoted(twoDigitYear) + QStringLiteral(" WHERE ID=") + QString::number(id) +
+           QStringLiteral(" AND (NrPoj IS NULL OR NrPoj<'0001') RETURNING ID");
+}
+
 QString selectNrDok(int year)
 {
     return QStringLiteral("SELECT Nr FROM NrDok WHERE Rok=") + QString::number(year);

@@ -48,6 +48,12 @@ QString updateDimStat(int stat, int id); // UPDATE DIM SET Stat=.. WHERE ID=..
 QString updateDimStat(int stat, int id, int expected);
 QString selectDimStat(int id); // SELECT STAT FROM DIM WHERE ID=..
 QString updateDimNumber(const QString& nrPoj, int twoDigitYear, int id);
+// SELECT NRPOJ,WROKU,STAT FROM DIM WHERE ID=..
+QString selectDimNumber(int id);
+// Numbers the documentation only while it has no number yet (NRPOJ empty
+// or sorting before '0001'); WROKU as its two-digit text. RETURNING ID:
+// NULL when the row was numbered meanwhile (or is gone).
+QString updateDimNumberIfNone(const QString& nrPoj, const QString& twoDigitYear, int id);
 
 // --- yearly counter
 QString selectNrDok(int year);

@@ -57,7 +57,8 @@ int pytajOkno(QWidget* rodzic, const Komunikat& k, const QStringList& odpowiedzi
     for (const QString& o : odpowiedzi)
         przyciski << box.addButton(o, QMessageBox::AcceptRole);
     if (!przyciski.isEmpty())
-        box.setDefaultButton(static_cast<QPushButton*>(przyciski.first()));
+        box.setDefaultButton(static_cast<QPushButton*>(
+            przyciski.value(k.domyslna, przyciski.first())));
     box.exec();
     return int(przyciski.indexOf(box.clickedButton()));
 }

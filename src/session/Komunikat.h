@@ -17,14 +17,16 @@ struct Komunikat {
     QString tekst; // a line break is a single "\r"
     QString tytul = QStringLiteral("Trelix");
     Ikona ikona = Ikona::Brak;
+    // In a question: the answer whose button is preselected.
+    int domyslna = 0;
 };
 
 // The one seam through which messages leave a class: a message box in the
 // program, a recorder in tests.
 using Komunikator = std::function<void(const Komunikat&)>;
 
-// A question with its answers (the captions of its buttons, the first one
-// the default): returns the index of the answer chosen, -1 when the
+// A question with its answers (the captions of its buttons; the one at
+// Komunikat::domyslna preselected): returns the index of the answer chosen, -1 when the
 // question was closed without one. A message box in the program, a script
 // in tests.
 using Pytacz = std::function<int(const Komunikat&, const QStringList& odpowiedzi)>;

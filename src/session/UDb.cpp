@@ -266,6 +266,7 @@ bool TFDbf::DataModuleCreate()
     m_dataPath = reg->value(QStringLiteral("DataPath")).toString();
     reg.reset();
     m_urlVel = ini.value(QStringLiteral("opcje/UrlVel"), cUrlVelDomyslny).toString();
+    m_caFile = ini.value(QStringLiteral("opcje/CaFile")).toString();
 
     // 7-8: connect, adding the program's user to the server when needed.
     const db::ConnectParams params = parametry(m_dataPath);

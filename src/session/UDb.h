@@ -117,6 +117,9 @@ public:
     const Instalacja& instalacja() const { return m_inst; }
     QString dataPath() const { return m_dataPath; }
     QString urlVel() const { return m_urlVel; }
+    // A certificate file ([opcje] CaFile) whose authorities are trusted
+    // besides the system's for the central service; empty for none.
+    QString caFile() const { return m_caFile; }
     int rSerw() const { return m_rSerw; }
 
     db::Attachment IBDB1;
@@ -149,6 +152,7 @@ private:
     StartupUi& m_ui;
     QString m_dataPath;
     QString m_urlVel;
+    QString m_caFile;
     int m_rSerw = 0;
 };
 
