@@ -52,9 +52,75 @@ if [[ ! -f $database ]]; then
   fi
 fi
 
+# Stand-in for the central service (tools/central): HTTPS on a free port of
+# 127.0.0.1, certificates made once in .demo/central/, every request logged
+# in .demo/central/requests.log, answers changed by
+# .demo/central/scenario.json when that file exists (it is read again for
+# every request). The program finds it through [opcje] UrlVel and CaFile of
+# its ini file. It runs as long as the program; when it cannot start, the
+# program starts anyway and sending fails with the program's own message.
+central="$demo/central"
+central_pid=
+# shellcheck disable=SC2317 # called by the trap
+stop_central() {
+  [[ -n $central_pid ]] || return 0
+  kill "$central_pid" 2>/dev/null || true
+  local i
+  for ((i = 0; i < 50; i++)); do
+    kill -0 "$central_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -KILL "$central_pid" 2>/dev/null || true
+  wait "$central_pid" 2>/dev/null || true
+  central_pid=
+}
+trap stop_central EXIT
+
+start_central() {
+  mkdir -p "$central" || return 1
+  bash tools/central/certs.sh "$central" >/dev/null || return 1
+  rm -f "$central/port"
+  "$bin/trelix-central" --port 0 --bind 127.0.0.1 --port-file "$central/port" \
+    --cert "$central/server.pem" --key "$central/server.key" \
+    --log "$central/requests.log" --scenario "$central/scenario.json" &
+  central_pid=$!
+  local i
+  for ((i = 0; i < 100; i++)); do
+    [[ -s $central/port ]] && break
+    kill -0 "$central_pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  [[ -s $central/port ]] || return 1
+  mkdir -p "$ALLUSERSPROFILE/Trelix" || return 1
+  "$bin/trelix-central" --write-ini "$ALLUSERSPROFILE/Trelix/Trelix.ini" \
+    --url "localhost:$(<"$central/port")" --ca "$central/ca.pem" || return 1
+  echo "run.sh: requests to the central service are logged in $central/requests.log"
+}
+if ! start_central; then
+  stop_central
+  echo "run.sh: the central service stand-in did not start; sending to the service will fail" >&2
+fi
+
 if [[ -z ${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-} ]]; then
   echo "run.sh: no DISPLAY or WAYLAND_DISPLAY; the window needs a desktop session" >&2
   echo "run.sh: (for a look without one: xvfb-run ./run.sh)" >&2
 fi
 
-exec "$bin/trelix" "$@"
+# The program runs as a child so that the stand-in can be stopped after it:
+# with the signal dispositions and standard input it would have had under
+# exec, SIGINT, SIGTERM and SIGHUP sent to run.sh passed on to it, and its
+# exit status returned as run.sh's own.
+(
+  trap - INT QUIT
+  exec "$bin/trelix" "$@"
+) <&0 &
+app_pid=$!
+trap 'kill -INT "$app_pid" 2>/dev/null || true' INT
+trap 'kill -TERM "$app_pid" 2>/dev/null || true' TERM
+trap 'kill -HUP "$app_pid" 2>/dev/null || true' HUP
+while kill -0 "$app_pid" 2>/dev/null; do
+  wait "$app_pid" || true # returns early when a signal above arrives
+done
+status=0
+wait "$app_pid" || status=$?
+exit "$status"

@@ -18,6 +18,9 @@ packages=(
   firebird3.0-server-core firebird3.0-utils firebird3.0-server
   # tests and printing checks
   xvfb poppler-utils fonts-dejavu-core fonts-dejavu-extra zip unzip
+  # stand-in central service (tools/central): HTTPS library, certificates,
+  # and the client its test drives it with
+  libcpp-httplib-dev openssl curl
 )
 
 # Second character of db:Status-Abbrev is the current state; 'i' = installed.
