@@ -120,6 +120,13 @@ public:
     // A certificate file ([opcje] CaFile) whose authorities are trusted
     // besides the system's for the central service; empty for none.
     QString caFile() const { return m_caFile; }
+    // Both come from the ini file at start-up; tools and tests that open
+    // the connection themselves set them here.
+    void setUsluga(const QString& urlVel, const QString& caFile)
+    {
+        m_urlVel = urlVel;
+        m_caFile = caFile;
+    }
     int rSerw() const { return m_rSerw; }
 
     db::Attachment IBDB1;
