@@ -1,6 +1,7 @@
 // Sending and cancelling through the stand-in central service over
 // verified TLS: every answer of both tables with the status and message it
 // leaves, what the requests carry, and every way a request can fail.
+#include "common/Centrala.h"
 #include "common/DemoSesja.h"
 #include "common/TestDb.h"
 
@@ -20,66 +21,6 @@
 using namespace trelix;
 using namespace trelix::usluga;
 using test::jedna;
-
-namespace {
-
-// One stand-in service, a child process, on a port of its own.
-class Centrala
-{
-public:
-    bool start(const QString& dir, const QString& cert, const QString& nazwa)
-    {
-        m_dir = dir;
-        m_portFile = dir + u'/' + nazwa + QStringLiteral(".port");
-        m_log = dir + u'/' + nazwa + QStringLiteral(".log");
-        QFile::remove(m_portFile);
-        m_p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_p.start(QStringLiteral(CENTRAL),
-                  {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--port-file"),
-                   m_portFile, QStringLiteral("--cert"), dir + u'/' + cert + QStringLiteral(".pem"),
-                   QStringLiteral("--key"), dir + u'/' + cert + QStringLiteral(".key"),
-                   QStringLiteral("--log"), m_log, QStringLiteral("--scenario"), scenariusz()});
-        if (!m_p.waitForStarted())
-            return false;
-        for (int i = 0; i < 200 && m_port == 0; ++i) {
-            QFile f(m_portFile);
-            if (f.open(QIODevice::ReadOnly))
-                m_port = f.readAll().trimmed().toInt();
-            else
-                QThread::msleep(50);
-        }
-        return m_port > 0;
-    }
-    ~Centrala()
-    {
-        if (m_p.state() != QProcess::NotRunning) {
-            m_p.terminate();
-            if (!m_p.waitForFinished(5000))
-                m_p.kill();
-            m_p.waitForFinished();
-        }
-    }
-    int port() const { return m_port; }
-    QString scenariusz() const { return m_dir + QStringLiteral("/scenario.json"); }
-    // The requests logged so far.
-    QList<QJsonObject> zapytania() const
-    {
-        QList<QJsonObject> out;
-        QFile f(m_log);
-        if (f.open(QIODevice::ReadOnly))
-            for (const QByteArray& l : f.readAll().split('\n'))
-                if (!l.trimmed().isEmpty())
-                    out << QJsonDocument::fromJson(l).object();
-        return out;
-    }
-
-private:
-    QProcess m_p;
-    QString m_dir, m_portFile, m_log;
-    int m_port = 0;
-};
-
-} // namespace
 
 class TstCentrala : public QObject
 {
@@ -105,7 +46,7 @@ private:
     test::DemoSesja m_demo;
     TFDbf* m_dbf = nullptr;
     QTemporaryDir m_dir;
-    Centrala m_centrala;
+    test::Centrala m_centrala;
     std::unique_ptr<KlientUslugi> m_klient;
     QStringList m_komunikaty;
     int m_nastepny = 0;
@@ -378,7 +319,7 @@ void TstCentrala::untrustedServiceIsNeverAnswered()
 {
     QFETCH(QString, cert);
     QFETCH(QString, host);
-    Centrala inna;
+    test::Centrala inna;
     QVERIFY(inna.start(m_dir.path(), cert, cert + QStringLiteral("-test")));
     UstawieniaUslugi u = ustawieniaSesji(*m_dbf);
     u.host = QStringLiteral("%1:%2").arg(host).arg(inna.port());
