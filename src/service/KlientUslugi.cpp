@@ -142,8 +142,16 @@ UstawieniaUslugi ustawieniaSesji(const TFDbf& sesja)
 
 KlientUslugi::KlientUslugi(const UstawieniaUslugi& u, QObject* parent) : QObject(parent), m_u(u)
 {
-    if (!m_u.caFile.isEmpty())
-        m_zaufane = QSslCertificate::fromPath(m_u.caFile, QSsl::Pem);
+    // The service proves who it is: the system's authorities and those of
+    // the file named in the settings, its host name, TLS 1.2 or later. One
+    // configuration for every request, so a warm connection is reused.
+    m_tls = QSslConfiguration::defaultConfiguration();
+    m_tls.setProtocol(QSsl::TlsV1_2OrLater);
+    m_tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    if (!m_u.caFile.isEmpty()) {
+        const QList<QSslCertificate> zaufane = QSslCertificate::fromPath(m_u.caFile, QSsl::Pem);
+        m_tls.setCaCertificates(m_tls.caCertificates() + zaufane);
+    }
     // Redirects are followed, but never from https to plain http.
     idhtp1.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
 }
@@ -163,14 +171,7 @@ QNetworkRequest KlientUslugi::zadanie(const QUrl& url) const
     r.setRawHeader("Accept-Encoding", "UTF-8");
     r.setRawHeader("User-Agent", "Trel-E");
     r.setTransferTimeout(m_u.limitCzasuMs);
-    // The service proves who it is: the system's authorities and the one
-    // named in the settings, its host name, TLS 1.2 or later.
-    QSslConfiguration c = QSslConfiguration::defaultConfiguration();
-    c.setProtocol(QSsl::TlsV1_2OrLater);
-    c.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    if (!m_zaufane.isEmpty())
-        c.setCaCertificates(c.caCertificates() + m_zaufane);
-    r.setSslConfiguration(c);
+    r.setSslConfiguration(m_tls);
     return r;
 }
 

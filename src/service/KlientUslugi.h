@@ -16,7 +16,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QObject>
-#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QString>
 
 #include <functional>
@@ -120,7 +120,7 @@ private:
 
     UstawieniaUslugi m_u;
     QNetworkAccessManager idhtp1;
-    QList<QSslCertificate> m_zaufane;
+    QSslConfiguration m_tls;
     bool m_zajety = false;
 };
 

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace trelix;
 using test::jedna;
@@ -23,6 +24,7 @@ class TstOknoUslugi : public QObject
 private slots:
     void initTestCase();
     void sendCancelAndCopy();
+    void noCloseWhileTheServiceIsAsked();
 
 private:
     test::DemoSesja m_demo;
@@ -92,6 +94,34 @@ void TstOknoUslugi::sendCancelAndCopy()
              nazwisko);
     w.frame()->btnAnulujClick();
     QTRY_COMPARE(w.frame()->currentStat(), 4);
+}
+
+void TstOknoUslugi::noCloseWhileTheServiceIsAsked()
+{
+    QFile scen(m_centrala.scenariusz());
+    QVERIFY(scen.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    scen.write(R"({"dim":{"delayMs":1200,"answer":"0"}})");
+    scen.close();
+    auto usun = qScopeGuard([&] { QFile::remove(m_centrala.scenariusz()); });
+    m_dbf->IBDB1.executeImmediate(QStringLiteral("UPDATE DIM SET STAT=1"));
+    TFormGl w(*m_dbf);
+    QStringList komunikaty;
+    w.komunikator = [&](const Komunikat& k) { komunikaty << k.tekst; };
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTRY_VERIFY(w.frame()->isListOpen() && !w.frame()->isEmpty());
+    // The window is closed while the answer is awaited: it stays.
+    bool widoczneMimo = false;
+    QTimer::singleShot(300, &w, [&] {
+        w.close();
+        widoczneMimo = w.isVisible();
+    });
+    w.findChild<QAction*>(QStringLiteral("actSendDim"))->trigger();
+    QVERIFY(widoczneMimo);
+    QCOMPARE(komunikaty, QStringList{QStringLiteral("Błąd zapisu dokumentacji !!")});
+    // Afterwards it closes as usual.
+    w.close();
+    QVERIFY(!w.isVisible());
 }
 
 QTEST_MAIN(TstOknoUslugi)

@@ -1,5 +1,8 @@
 #include "SerwerTls.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
@@ -252,6 +255,11 @@ bool SerwerTls::process_and_close_socket(socket_t sock)
     const int czytanieMs = static_cast<int>(read_timeout_sec_ * 1000 + read_timeout_usec_ / 1000);
     const int pisanieMs = static_cast<int>(write_timeout_sec_ * 1000 + write_timeout_usec_ / 1000);
     const int keepAliveMs = static_cast<int>(keep_alive_timeout_sec_ * 1000);
+
+    // Headers and body leave in separate writes: without this each answer
+    // would wait for the client's delayed acknowledgement (about 40 ms).
+    const int bezOpoznien = 1;
+    ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &bezOpoznien, sizeof bezOpoznien);
 
     bool ok = false;
     SSL* ssl = SSL_new(ssl_context());
