@@ -10,9 +10,9 @@
 #include "session/UDb.h"
 
 #include <QApplication>
-#include <QDesktopServices>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTimer>
-#include <QUrl>
 
 #include <cstdio>
 #include <memory>
@@ -86,7 +86,7 @@ int uruchomProgram(QApplication& app, const PrzebiegProgramu& przebieg)
             return 0;
     }
 
-    bool updater = false;
+    QString updater;
     int rc = 0;
     {
         TFormGl main(*dbf);
@@ -100,15 +100,15 @@ int uruchomProgram(QApplication& app, const PrzebiegProgramu& przebieg)
         rc = QApplication::exec();
         mainWindow = nullptr;
         glowne = nullptr;
-        updater = main.lAktualizacja && !sygnaly.otrzymany();
+        if (main.lAktualizacja && !sygnaly.otrzymany())
+            updater = main.plikAktualizacji;
     }
     dbf.reset();
 
-    if (updater) {
-        // Started without waiting; a failure to start it is not reported.
-        const QString file =
-            Instalacja::fromEnvironment().tempFolder + QStringLiteral("updattx.exe");
-        QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    if (!updater.isEmpty()) {
+        // The downloaded updater, started without waiting; what it does is
+        // the service's business. A failure to start it is not reported.
+        QProcess::startDetached(updater, {}, QFileInfo(updater).absolutePath());
     }
     return sygnaly.otrzymany() ? 0 : rc;
 }

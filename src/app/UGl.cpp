@@ -11,9 +11,13 @@
 #include "editor/GlTrelix.h"
 #include "editor/OknoKomunikatu.h"
 #include "editor/RadioGroup.h"
+#include "editor/StronaEdytora.h"
 #include "editor/WielkieLitery.h"
 #include "session/UDb.h"
+#include "service/Aktualizacja.h"
+#include "service/CUWebInfo.h"
 #include "service/KlientUslugi.h"
+#include "service/UKomunikat.h"
 #include "service/Wysylka.h"
 #include "session/Walidacja.h"
 
@@ -317,6 +321,8 @@ void TFormGl::FormShow()
     if (!isVisible())
         return; // hidden again before the steps could run
     SprawdzAktualizacje(false);
+    if (lAktualizacja)
+        return; // the window closes for the update: no list, no news
     ui->frm->setWhere(QString());
     ui->frm->OpenDim();
     ui->frm->registerEvents();
@@ -327,15 +333,41 @@ void TFormGl::FormShow()
 
 void TFormGl::SprawdzAktualizacje(bool lPytaj)
 {
-    // The update check with the central service comes with the service
-    // client; until then there is nothing to check.
-    Q_UNUSED(lPytaj);
+    if (m_sesja.urlVel().isEmpty())
+        return; // no service named
+    TFKom kom(this);
+    usluga::OknaAktualizacji okna;
+    okna.pokaz = komunikator;
+    okna.pytaj = pytacz;
+    okna.postep = [&kom](bool w) { kom.pokaz(w); };
+    okna.etykieta = [&kom](const QString& t) { kom.ustawTekst(t); };
+    okna.pozycja = [&kom](int p) { kom.ustawPozycje(p); };
+    okna.rozmiar = [&kom](qint64 n) { kom.nRozmiar = n; };
+    okna.pobrano = [&kom](qint64 n) { kom.HttpOnWork(n); };
+    okna.odswiezListy = [this] { ui->frm->stronaEdytora()->Inicjuj(&m_sesja); };
+    okna.zakonczDlaAktualizacji = [this](const QString& plik) {
+        plikAktualizacji = plik;
+        lAktualizacja = true;
+        close();
+    };
+    zObsluga(komunikator, [&] { usluga::SprawdzAktualizacje(m_sesja, klient(), lPytaj, okna); });
 }
 
 void TFormGl::SprawdzWiadomosci()
 {
-    // The news request comes with the service client; until then there is
-    // nothing to ask.
+    if (m_sesja.urlVel().isEmpty())
+        return;
+    std::optional<usluga::Wiadomosc> w;
+    zObsluga(nullptr, [&] { w = usluga::pobierzWiadomosc(m_sesja, klient()); });
+    if (!w)
+        return; // the news check never reports anything
+    TFWebInfo okno(this);
+    okno.cIdInfo = w->id;
+    okno.ustawTekst(w->tekst);
+    if (pokazWiadomosc)
+        pokazWiadomosc(okno);
+    else
+        okno.exec();
 }
 
 void TFormGl::IBQdimAfterScroll()
@@ -493,7 +525,7 @@ void TFormGl::actKoniecExecute()
 
 void TFormGl::actAktualExecute()
 {
-    funkcjaNiedostepna();
+    SprawdzAktualizacje(true);
 }
 
 void TFormGl::actKopiaExecute(QAction* sender)

@@ -10,12 +10,16 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QAction;
 class QKeyEvent;
 class QTimer;
 
+namespace trelix {
+class TFWebInfo;
+}
 namespace trelix::usluga {
 class KlientUslugi;
 }
@@ -83,10 +87,14 @@ public:
     // Set by the update check when the updater has been downloaded; read
     // by the program block after the main loop.
     bool lAktualizacja = false;
+    // The downloaded updater the program starts on its way out.
+    QString plikAktualizacji;
     // Messages of the window and its frame: message boxes unless replaced.
     Komunikator komunikator;
     // Questions of the window's actions: message boxes unless replaced.
     Pytacz pytacz;
+    // Shows the news window (exec() unless replaced: tests read it).
+    std::function<void(TFWebInfo&)> pokazWiadomosc;
     // The central service's client of the session (made on first use).
     usluga::KlientUslugi& klient();
     // Scanner capture: the burst collected so far and the focused

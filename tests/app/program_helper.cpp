@@ -16,6 +16,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMetaObject>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -52,7 +53,14 @@ int main(int argc, char** argv)
         d.findChild<QLineEdit*>(QStringLiteral("Password"))->setText(u.password);
         QMetaObject::invokeMethod(&d, "OKBtnClick");
     };
-    p.poPokazaniuOkna = [&](TFormGl& w) {
+    std::function<void(TFormGl&)> wOknie;
+    wOknie = [&](TFormGl& w) {
+        // The window's showing steps (the service asked, the list opened)
+        // come first.
+        if (!w.frame()->isListOpen()) {
+            QTimer::singleShot(20, &w, [&] { wOknie(w); });
+            return;
+        }
         if (etap != QLatin1String("edycja")) {
             powiedz("okno");
             return;
@@ -68,5 +76,6 @@ int main(int argc, char** argv)
             ->setText(QStringLiteral("NIE ZAPISANO"));
         powiedz("edycja");
     };
+    p.poPokazaniuOkna = [&](TFormGl& w) { wOknie(w); };
     return uruchomProgram(app, p);
 }

@@ -46,6 +46,12 @@ void TstSygnaly::initTestCase()
         QVERIFY(d.mkpath(QLatin1String(f)));
     QFile::setPermissions(d.filePath(QStringLiteral("runtime")),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // No central service here: its port refuses at once.
+    QVERIFY(d.mkpath(QStringLiteral("ProgramData/Trelix")));
+    QFile ini(d.filePath(QStringLiteral("ProgramData/Trelix/Trelix.ini")));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[opcje]\nUrlVel=127.0.0.1:1\n");
+    ini.close();
     QFile conf(d.filePath(QStringLiteral("xdg/Velgora/Trelix.conf")));
     QVERIFY(conf.open(QIODevice::WriteOnly));
     conf.write(QStringLiteral("[General]\nPath=%1/\nDataPath=%2\n")

@@ -15,7 +15,8 @@ namespace trelix::test {
 class Centrala
 {
 public:
-    bool start(const QString& dir, const QString& cert, const QString& nazwa)
+    bool start(const QString& dir, const QString& cert, const QString& nazwa,
+               const QStringList& dodatkowe = {})
     {
         m_dir = dir;
         m_portFile = dir + u'/' + nazwa + QStringLiteral(".port");
@@ -23,10 +24,12 @@ public:
         QFile::remove(m_portFile);
         m_p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_p.start(QStringLiteral(TRELIX_CENTRAL),
-                  {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--port-file"),
-                   m_portFile, QStringLiteral("--cert"), dir + u'/' + cert + QStringLiteral(".pem"),
-                   QStringLiteral("--key"), dir + u'/' + cert + QStringLiteral(".key"),
-                   QStringLiteral("--log"), m_log, QStringLiteral("--scenario"), scenariusz()});
+                  QStringList{QStringLiteral("--port"), QStringLiteral("0"),
+                              QStringLiteral("--port-file"), m_portFile, QStringLiteral("--cert"),
+                              dir + u'/' + cert + QStringLiteral(".pem"), QStringLiteral("--key"),
+                              dir + u'/' + cert + QStringLiteral(".key"), QStringLiteral("--log"),
+                              m_log, QStringLiteral("--scenario"), scenariusz()} +
+                      dodatkowe);
         if (!m_p.waitForStarted())
             return false;
         for (int i = 0; i < 200 && m_port == 0; ++i) {
