@@ -82,7 +82,8 @@ start_central() {
   rm -f "$central/port"
   "$bin/trelix-central" --port 0 --bind 127.0.0.1 --port-file "$central/port" \
     --cert "$central/server.pem" --key "$central/server.key" \
-    --log "$central/requests.log" --scenario "$central/scenario.json" &
+    --log "$central/requests.log" --scenario "$central/scenario.json" \
+    --updater "$root/tools/central/demo/updattx.sh" &
   central_pid=$!
   local i
   for ((i = 0; i < 100; i++)); do
