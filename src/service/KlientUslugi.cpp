@@ -272,8 +272,9 @@ QString KlientUslugi::SendHttpsK(const QString& cXML)
     if (!url.isValid())
         return QStringLiteral("-100Błędny adres serwera: ") + m_u.host;
     const Wynik w = wykonaj(zadanie(url), nullptr);
-    // One request, one connection.
-    idhtp1.clearConnectionCache();
+    // The connection stays open for the next request, as for JSON: the
+    // twenty dictionary scripts come over one TLS handshake instead of
+    // twenty.
     if (!w.ok)
         return w.odpowiedzBledu;
     return tekstOdpowiedzi(w.dane, w.typ).trimmed();
