@@ -14,6 +14,7 @@
 #include "editor/StronaEdytora.h"
 #include "editor/WielkieLitery.h"
 #include "session/UDb.h"
+#include "print/Wydruk.h"
 #include "service/Aktualizacja.h"
 #include "service/CUWebInfo.h"
 #include "service/KlientUslugi.h"
@@ -31,6 +32,8 @@
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QScreen>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSettings>
 #include <QShowEvent>
@@ -333,8 +336,11 @@ void TFormGl::FormShow()
 
 void TFormGl::SprawdzAktualizacje(bool lPytaj)
 {
-    if (m_sesja.urlVel().isEmpty())
-        return; // no service named
+    if (m_sesja.urlVel().isEmpty()) {
+        // No service named: only the versions the documents print.
+        zObsluga(komunikator, [&] { usluga::wypelnijWersje(m_sesja); });
+        return;
+    }
     TFKom kom(this);
     usluga::OknaAktualizacji okna;
     okna.pokaz = komunikator;
@@ -600,14 +606,27 @@ void TFormGl::actSendDimExecute()
     zObsluga(komunikator, [&] { usluga::wyslijDim(m_sesja, klient(), id, komunikator); });
 }
 
+void TFormGl::drukuj(const druk::Dokument& d)
+{
+    if (ui->frm->isEmpty())
+        return;
+    const int id = ui->frm->currentId();
+    const druk::DialogDruku dialog = dialogDruku ? dialogDruku : [this](QPrinter& p) {
+        QPrintDialog okno(&p, this);
+        return okno.exec() == QDialog::Accepted;
+    };
+    // The list stays open on the same record: printing only reads it.
+    zObsluga(komunikator, [&] { druk::drukuj(m_sesja, id, d, komunikator, dialog); });
+}
+
 void TFormGl::actDrukDimExecute()
 {
-    funkcjaNiedostepna();
+    drukuj(druk::dokumentDim());
 }
 
 void TFormGl::actDrkKontrExecute()
 {
-    funkcjaNiedostepna();
+    drukuj(druk::kartaKontroli());
 }
 
 void TFormGl::actAnulujExecute()

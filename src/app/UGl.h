@@ -14,6 +14,7 @@
 #include <memory>
 
 class QAction;
+class QPrinter;
 class QKeyEvent;
 class QTimer;
 
@@ -22,6 +23,9 @@ class TFWebInfo;
 }
 namespace trelix::usluga {
 class KlientUslugi;
+}
+namespace trelix::druk {
+struct Dokument;
 }
 
 namespace Ui {
@@ -93,6 +97,9 @@ public:
     Komunikator komunikator;
     // Questions of the window's actions: message boxes unless replaced.
     Pytacz pytacz;
+    // Where to print: the print dialog unless replaced (tests print to a
+    // PDF file without asking).
+    std::function<bool(QPrinter&)> dialogDruku;
     // Shows the news window (exec() unless replaced: tests read it).
     std::function<void(TFWebInfo&)> pokazWiadomosc;
     // The central service's client of the session (made on first use).
@@ -147,6 +154,8 @@ private:
 
     // What the actions whose work is not in this version say.
     void funkcjaNiedostepna();
+    // Prints the selected record's document through the print dialog.
+    void drukuj(const druk::Dokument& d);
     void polaczAkcje();
     bool eventFilter(QObject* watched, QEvent* event) override;
     // The key preview of the scanner capture: true when the key is kept

@@ -37,6 +37,23 @@ QString tekstWersji(int wersja)
     return QString::number(wersja / 100.0, 'f', 2).left(5);
 }
 
+QPair<int, int> wypelnijWersje(TFDbf& sesja)
+{
+    int vp = 0, vd = 0;
+    {
+        db::Statement q(sesja.IBT1, db::sql::selectSys());
+        db::ResultSet rs = q.open();
+        if (rs.next()) {
+            vp = rs[QStringLiteral("VP")].asInt();
+            vd = rs[QStringLiteral("VD")].asInt();
+        }
+    }
+    sesja.IBT1.commit();
+    sesja.DaneFirmy.WerP = tekstWersji(vp);
+    sesja.DaneFirmy.WerD = tekstWersji(vd);
+    return {vp, vd};
+}
+
 std::optional<WersjaProgramu> czytajWersje(const QString& odpowiedz)
 {
     if (!IsNumber(odpowiedz))
@@ -213,18 +230,7 @@ WynikAktualizacji SprawdzAktualizacje(TFDbf& sesja, KlientUslugi& klient, bool l
 {
     const QStringList takNie{QStringLiteral("Tak"), QStringLiteral("Nie")};
     // A. What the database holds.
-    int vp = 0, vd = 0;
-    {
-        db::Statement q(sesja.IBT1, db::sql::selectSys());
-        db::ResultSet rs = q.open();
-        if (rs.next()) {
-            vp = rs[QStringLiteral("VP")].asInt();
-            vd = rs[QStringLiteral("VD")].asInt();
-        }
-    }
-    sesja.IBT1.commit();
-    sesja.DaneFirmy.WerP = tekstWersji(vp);
-    sesja.DaneFirmy.WerD = tekstWersji(vd);
+    const auto [vp, vd] = wypelnijWersje(sesja);
 
     // B. The program.
     const QString werp =

@@ -28,6 +28,10 @@ const QStringList& tabeleSlownikow();
 // at most five characters (2402 -> "24.02").
 QString tekstWersji(int wersja);
 
+// Reads VP and VD from SYS and fills the profile's WerP and WerD (the
+// printed documents carry them); returns {VP, VD}.
+QPair<int, int> wypelnijWersje(TFDbf& sesja);
+
 // The program-version answer: the version from the first four characters,
 // the updater's size from the next ten. nullopt when it is no number;
 // rozmiar 0 when the answer carries no size (no offer then).

@@ -9,6 +9,7 @@
 #include "common/TestDb.h"
 #include "db/Schema.h"
 #include "DemoDb.h"
+#include "editor/DimListModel.h"
 #include "editor/GlTrelix.h"
 
 #include <QAction>
@@ -16,6 +17,7 @@
 #include <QButtonGroup>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -23,6 +25,7 @@
 #include <QMap>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -128,6 +131,8 @@ private slots:
     void initTestCase();
     void init();
     void cleanupTestCase();
+    void printingLeavesTheListOnTheRecord_data();
+    void printingLeavesTheListOnTheRecord();
 
     // plain rules
     void enablingByStatus_data();
@@ -879,6 +884,40 @@ void TstMainWindow::iconMapping()
     }
     QVERIFY(!ikona.isNull());
     QCOMPARE(argb(ikona.pixmap(Ikony::kRozmiar).toImage()), obraz);
+}
+
+void TstMainWindow::printingLeavesTheListOnTheRecord_data()
+{
+    QTest::addColumn<QString>("akcja");
+    QTest::newRow("DIM") << "actDrukDim";
+    QTest::newRow("control card") << "actDrkKontr";
+}
+
+void TstMainWindow::printingLeavesTheListOnTheRecord()
+{
+    if (!m_dbf)
+        QSKIP(qPrintable(m_brakBazy));
+    QFETCH(QString, akcja);
+    ustawStat(2);
+    QTemporaryDir dir;
+    const QString plik = dir.filePath(QStringLiteral("wydruk.pdf"));
+    TFormGl w(*m_dbf);
+    QStringList komunikaty;
+    w.komunikator = [&](const Komunikat& k) { komunikaty << k.tekst; };
+    w.dialogDruku = [&](QPrinter& p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(plik);
+        return true;
+    };
+    QVERIFY(pokaz(w));
+    w.frame()->grid()->setCurrentIndex(w.frame()->listModel()->index(1, 0));
+    const int id = w.frame()->currentId();
+    auto* a = w.findChild<QAction*>(akcja);
+    QVERIFY(a->isEnabled());
+    a->trigger();
+    QVERIFY2(QFileInfo(plik).size() > 1000, qPrintable(komunikaty.join(u'|')));
+    QVERIFY(w.frame()->isListOpen());
+    QCOMPARE(w.frame()->currentId(), id);
 }
 
 QTEST_MAIN(TstMainWindow)
