@@ -15,6 +15,8 @@
 #include <QPageSize>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QAbstractTextDocumentLayout>
+#include <QPaintDevice>
 #include <QTextDocument>
 
 #include <cmath>
@@ -164,6 +166,13 @@ bool drukuj(TFDbf& sesja, int id, const Dokument& d, const Komunikator& pokaz,
     QTextDocument doc;
     doc.setDefaultFont(QFont(QStringLiteral("DejaVu Sans"), 9));
     doc.setHtml(html);
+    // The page is the printer's printable area (its 12 mm margins), laid
+    // out at the document's own resolution: no second margin of Qt's own
+    // and no page numbers added under the template.
+    const qreal dpi = doc.documentLayout()->paintDevice()
+                          ? doc.documentLayout()->paintDevice()->logicalDpiX()
+                          : 96.0;
+    doc.setPageSize(printer.pageLayout().paintRect(QPageLayout::Inch).size() * dpi);
     doc.print(&printer);
     return true;
 }
