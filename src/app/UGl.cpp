@@ -14,6 +14,9 @@
 #include "editor/StronaEdytora.h"
 #include "editor/WielkieLitery.h"
 #include "session/UDb.h"
+#include "backup/UArchiw.h"
+#include "db/Schema.h"
+#include "editor/DimListModel.h"
 #include "print/Wydruk.h"
 #include "service/Aktualizacja.h"
 #include "service/CUWebInfo.h"
@@ -536,8 +539,46 @@ void TFormGl::actAktualExecute()
 
 void TFormGl::actKopiaExecute(QAction* sender)
 {
-    Q_UNUSED(sender); // tag 0 backup, 1 restore
-    funkcjaNiedostepna();
+    // Tag 0 backup, 1 restore. Nothing of the program uses the database
+    // while the dialog is open: the window hidden, the list, its events and
+    // the connection closed.
+    const db::ConnectParams polaczenie = m_sesja.IBDB1.params();
+    hide();
+    ui->frm->unregisterEvents();
+    ui->frm->listModel()->close();
+    m_sesja.IBDB1.close();
+    {
+        TFArchiw dlg(this);
+        dlg.nAkcja = qint16(sender ? sender->property("tag").toInt() : 0);
+        dlg.baza = kopia::Baza{polaczenie.database, polaczenie.user, polaczenie.password};
+        dlg.temp = m_sesja.instalacja().tempFolder;
+        dlg.komunikator = komunikator;
+        dlg.pytacz = pytacz;
+        if (pokazArchiwizacje)
+            pokazArchiwizacje(dlg);
+        else
+            dlg.exec();
+    }
+    int vp = 0;
+    try {
+        m_sesja.IBDB1.open(polaczenie);
+        vp = usluga::wypelnijWersje(m_sesja).first;
+    } catch (const std::exception& e) {
+        // No hidden window left behind: the program says so and ends.
+        komunikator(Komunikat{QStringLiteral("Nie można ponownie połączyć się z bazą danych:\r") +
+                                  tekstBledu(e) + QStringLiteral("\rProgram zostanie zamknięty."),
+                              QStringLiteral("Trelix"), Ikona::Blad});
+        QCoreApplication::exit(0);
+        return;
+    }
+    if (vp != db::kSchemaVersion) {
+        komunikator(Komunikat{QStringLiteral("Program zostanie zamknięty - uruchom go ponownie")});
+        QCoreApplication::exit(0);
+        return;
+    }
+    // Shown again: the showing steps run again (list, events, update check,
+    // news).
+    show();
 }
 
 void TFormGl::actInfoExecute()

@@ -19,8 +19,9 @@ class QKeyEvent;
 class QTimer;
 
 namespace trelix {
+class TFArchiw;
 class TFWebInfo;
-}
+} // namespace trelix
 namespace trelix::usluga {
 class KlientUslugi;
 }
@@ -100,6 +101,8 @@ public:
     // Where to print: the print dialog unless replaced (tests print to a
     // PDF file without asking).
     std::function<bool(QPrinter&)> dialogDruku;
+    // Runs the backup dialog (exec() unless replaced: tests drive it).
+    std::function<void(TFArchiw&)> pokazArchiwizacje;
     // Shows the news window (exec() unless replaced: tests read it).
     std::function<void(TFWebInfo&)> pokazWiadomosc;
     // The central service's client of the session (made on first use).

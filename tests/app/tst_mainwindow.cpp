@@ -4,6 +4,7 @@
 #include "app/Ikony.h"
 #include "session/UDb.h"
 #include "app/UGl.h"
+#include "backup/UArchiw.h"
 #include "app/UserInfo.h"
 #include "common/DemoSesja.h"
 #include "common/TestDb.h"
@@ -166,6 +167,9 @@ private slots:
     void actionAttributes();
     void iconMapping_data();
     void iconMapping();
+
+    // Last: it ends with the program's closing message (QCoreApplication::exit).
+    void backupAndRestoreFromTheWindow();
 
 private:
     QString iniFile() const { return m_dbf->instalacja().iniFile(); }
@@ -918,6 +922,72 @@ void TstMainWindow::printingLeavesTheListOnTheRecord()
     QVERIFY2(QFileInfo(plik).size() > 1000, qPrintable(komunikaty.join(u'|')));
     QVERIFY(w.frame()->isListOpen());
     QCOMPARE(w.frame()->currentId(), id);
+}
+
+void TstMainWindow::backupAndRestoreFromTheWindow()
+{
+    if (!m_dbf)
+        QSKIP(qPrintable(m_brakBazy));
+    if (test::serverMode())
+        QSKIP("through a server only the database's owner may back it up (tst_kopia)");
+    QTemporaryDir dir;
+    const QString arch = dir.filePath(QStringLiteral("Trelix.arch"));
+    TFormGl w(*m_dbf);
+    QStringList komunikaty;
+    w.komunikator = [&](const Komunikat& k) { komunikaty << k.tekst; };
+    w.pytacz = [](const Komunikat&, const QStringList&) { return 0; };
+    bool widoczneWDialogu = true;
+    w.pokazArchiwizacje = [&](TFArchiw& d) {
+        widoczneWDialogu = w.isVisible() || m_dbf->IBDB1.isOpen();
+        d.dlgS1 = [&] { return arch; };
+        d.dlgO1 = [&] { return arch; };
+        d.show();
+        d.btnArchClick();
+        d.btnKoniecClick();
+    };
+    QVERIFY(pokaz(w));
+    const int id = w.frame()->currentId();
+    const QString nazwisko = w.frame()->currentField(QStringLiteral("NAZWISKO")).toString();
+
+    w.findChild<QAction*>(QStringLiteral("actKopia"))->trigger();
+    QVERIFY(!widoczneWDialogu); // hidden, the database closed meanwhile
+    QCOMPARE(komunikaty, QStringList{QStringLiteral("Kopia bazy wykonana pomyślnie")});
+    QVERIFY(w.isVisible());
+    QTRY_VERIFY(w.frame()->isListOpen());
+
+    db::Attachment a = test::attach(m_params);
+    a.executeImmediate(QStringLiteral("UPDATE DIM SET NAZWISKO='PO KOPII' WHERE ID=%1").arg(id));
+    a.close();
+    komunikaty.clear();
+    w.findChild<QAction*>(QStringLiteral("actOdtwDane"))->trigger();
+    QCOMPARE(komunikaty, QStringList{QStringLiteral("Baza danych odtworzona")});
+    QVERIFY(w.isVisible());
+    QTRY_VERIFY(w.frame()->isListOpen() && w.frame()->currentId() == id);
+    QCOMPARE(w.frame()->currentField(QStringLiteral("NAZWISKO")).toString(), nazwisko);
+
+    // An archive of an older database: restored, then the program closes.
+    const QString stare = dir.filePath(QStringLiteral("2401.arch"));
+    m_dbf->IBDB1.executeImmediate(QStringLiteral("UPDATE SYS SET VP=2401"));
+    m_dbf->IBDB1.close();
+    QCOMPARE(
+        int(kopia::utworzKopie(kopia::Baza{m_params.database, m_params.user, m_params.password},
+                               stare, dir.path(), kopia::Okno{})),
+        int(kopia::WynikKopii::Wykonana));
+    m_dbf->IBDB1.open(m_params);
+    m_dbf->IBDB1.executeImmediate(QStringLiteral("UPDATE SYS SET VP=2402"));
+    komunikaty.clear();
+    w.pokazArchiwizacje = [&](TFArchiw& d) {
+        d.dlgO1 = [&] { return stare; };
+        d.show();
+        d.btnArchClick();
+        d.btnKoniecClick();
+    };
+    w.findChild<QAction*>(QStringLiteral("actOdtwDane"))->trigger();
+    QCOMPARE(komunikaty,
+             (QStringList{QStringLiteral("Baza danych odtworzona"),
+                          QStringLiteral("Program zostanie zamknięty - uruchom go ponownie")}));
+    QVERIFY(!w.isVisible());
+    m_dbf->IBDB1.executeImmediate(QStringLiteral("UPDATE SYS SET VP=2402"));
 }
 
 QTEST_MAIN(TstMainWindow)
