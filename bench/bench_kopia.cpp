@@ -64,10 +64,10 @@ int main(int argc, char** argv)
         QDir().mkpath(QFileInfo(baza).absolutePath());
         std::printf("making %s with %d records...\n", qPrintable(baza),
                     cl.value("records").toInt());
-        db::ConnectParams w = p;
-        w.user = QStringLiteral("SYSDBA");
+        // Made by the program's user, who then owns it (the tools run as
+        // that user).
         db::Attachment att;
-        db::createDatabase(att, w);
+        db::createDatabase(att, p);
         demo::fillDatabase(att);
         demo::addRecords(att, cl.value("records").toInt());
         att.close();

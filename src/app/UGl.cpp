@@ -14,6 +14,7 @@
 #include "editor/StronaEdytora.h"
 #include "editor/WielkieLitery.h"
 #include "session/UDb.h"
+#include "HasSys.h"
 #include "backup/UArchiw.h"
 #include "db/Schema.h"
 #include "editor/DimListModel.h"
@@ -543,6 +544,17 @@ void TFormGl::actKopiaExecute(QAction* sender)
     // while the dialog is open: the window hidden, the list, its events and
     // the connection closed.
     const db::ConnectParams polaczenie = m_sesja.IBDB1.params();
+    kopia::Baza baza{polaczenie.database, polaczenie.user, polaczenie.password};
+    if (kopia::naSerwerze(baza.nazwa)) {
+        // Through a server only the database's owner or its administrator
+        // may check, back up and restore it: the administrator's password.
+        const std::optional<QString> haslo =
+            hasloAdministratora ? hasloAdministratora() : WidgetStartupUi().hasloSysdba();
+        if (!haslo)
+            return;
+        baza.uzytkownik = QStringLiteral("SYSDBA");
+        baza.haslo = *haslo;
+    }
     hide();
     ui->frm->unregisterEvents();
     ui->frm->listModel()->close();
@@ -550,7 +562,7 @@ void TFormGl::actKopiaExecute(QAction* sender)
     {
         TFArchiw dlg(this);
         dlg.nAkcja = qint16(sender ? sender->property("tag").toInt() : 0);
-        dlg.baza = kopia::Baza{polaczenie.database, polaczenie.user, polaczenie.password};
+        dlg.baza = baza;
         dlg.temp = m_sesja.instalacja().tempFolder;
         dlg.komunikator = komunikator;
         dlg.pytacz = pytacz;

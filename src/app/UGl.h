@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <memory>
 
 class QAction;
@@ -101,6 +102,9 @@ public:
     // Where to print: the print dialog unless replaced (tests print to a
     // PDF file without asking).
     std::function<bool(QPrinter&)> dialogDruku;
+    // The server administrator's password for a backup through a server
+    // (the TFHasSys prompt unless replaced); nullopt: cancelled.
+    std::function<std::optional<QString>()> hasloAdministratora;
     // Runs the backup dialog (exec() unless replaced: tests drive it).
     std::function<void(TFArchiw&)> pokazArchiwizacje;
     // Shows the news window (exec() unless replaced: tests read it).

@@ -928,14 +928,14 @@ void TstMainWindow::backupAndRestoreFromTheWindow()
 {
     if (!m_dbf)
         QSKIP(qPrintable(m_brakBazy));
-    if (test::serverMode())
-        QSKIP("through a server only the database's owner may back it up (tst_kopia)");
     QTemporaryDir dir;
     const QString arch = dir.filePath(QStringLiteral("Trelix.arch"));
     TFormGl w(*m_dbf);
     QStringList komunikaty;
     w.komunikator = [&](const Komunikat& k) { komunikaty << k.tekst; };
     w.pytacz = [](const Komunikat&, const QStringList&) { return 0; };
+    // Through a server the administrator's password is asked for.
+    w.hasloAdministratora = [] { return std::optional<QString>(test::sysdbaPassword()); };
     bool widoczneWDialogu = true;
     w.pokazArchiwizacje = [&](TFArchiw& d) {
         widoczneWDialogu = w.isVisible() || m_dbf->IBDB1.isOpen();
@@ -969,10 +969,11 @@ void TstMainWindow::backupAndRestoreFromTheWindow()
     const QString stare = dir.filePath(QStringLiteral("2401.arch"));
     m_dbf->IBDB1.executeImmediate(QStringLiteral("UPDATE SYS SET VP=2401"));
     m_dbf->IBDB1.close();
-    QCOMPARE(
-        int(kopia::utworzKopie(kopia::Baza{m_params.database, m_params.user, m_params.password},
-                               stare, dir.path(), kopia::Okno{})),
-        int(kopia::WynikKopii::Wykonana));
+    const kopia::Baza administrator{
+        m_params.database, test::serverMode() ? QStringLiteral("SYSDBA") : m_params.user,
+        test::serverMode() ? test::sysdbaPassword() : m_params.password};
+    QCOMPARE(int(kopia::utworzKopie(administrator, stare, dir.path(), kopia::Okno{})),
+             int(kopia::WynikKopii::Wykonana));
     m_dbf->IBDB1.open(m_params);
     m_dbf->IBDB1.executeImmediate(QStringLiteral("UPDATE SYS SET VP=2402"));
     komunikaty.clear();

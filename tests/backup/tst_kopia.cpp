@@ -46,7 +46,14 @@ private:
         return n;
     }
     Okno okno();
-    Baza baza() const { return Baza{m_params.database, m_params.user, m_params.password}; }
+    // The program's user on its own database; through a server the
+    // administrator, whom the program asks for the password there.
+    Baza baza() const
+    {
+        if (test::serverMode())
+            return Baza{m_params.database, QStringLiteral("SYSDBA"), test::sysdbaPassword()};
+        return Baza{m_params.database, m_params.user, m_params.password};
+    }
 
     test::TestDb m_db;
     db::ConnectParams m_params;
@@ -74,10 +81,6 @@ void TstKopia::init()
     m_komunikaty.clear();
     m_tekst.clear();
     m_odpowiedz = 0;
-    if (test::serverMode() && qstrcmp(QTest::currentTestFunction(), "failingTools") != 0 &&
-        qstrcmp(QTest::currentTestFunction(), "serverRefusesTheProgramsUser") != 0)
-        QSKIP("through a server only the database's owner or SYSDBA may back it up, and the "
-              "program's user owns no database there (serverRefusesTheProgramsUser)");
 }
 
 void TstKopia::cleanup()
@@ -282,7 +285,8 @@ void TstKopia::serverRefusesTheProgramsUser()
         QSKIP("through a server only");
     // The backup is refused by the server: said, and no archive.
     const QString arch = m_dir.filePath(QStringLiteral("serwer.arch"));
-    QCOMPARE(int(utworzKopie(baza(), arch, m_dir.path(), okno())), int(WynikKopii::BladObrazu));
+    const Baza program{m_params.database, m_params.user, m_params.password};
+    QCOMPARE(int(utworzKopie(program, arch, m_dir.path(), okno())), int(WynikKopii::BladObrazu));
     QCOMPARE(m_komunikaty, QStringList{QStringLiteral("Błąd tworzenia obrazu bazy !")});
     QVERIFY(m_tekst.contains(QLatin1String("SYSDBA or owner")));
     QVERIFY(!QFile::exists(arch));
