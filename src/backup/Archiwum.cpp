@@ -413,7 +413,9 @@ Wynik zapiszArchiwum(const QString& obraz, const QString& archiwum, const QByteA
         zip_source_free(zsObraz);
         return porazka(nieZapisano(opis(zip_get_error(za.get()), zrodloObrazu)));
     }
-    if (zip_set_file_compression(za.get(), zip_uint64_t(indeks), ZIP_CM_DEFLATE, 0) < 0 ||
+    // Level 6 named: libzip's "default" here is its slowest level, three
+    // times the time of zip for a few per cent of size.
+    if (zip_set_file_compression(za.get(), zip_uint64_t(indeks), ZIP_CM_DEFLATE, 6) < 0 ||
         zip_file_set_encryption(za.get(), zip_uint64_t(indeks), ZIP_EM_TRAD_PKWARE,
                                 haslo.constData()) < 0)
         return porazka(nieZapisano(opis(zip_get_error(za.get()), zrodloObrazu)));
