@@ -7,6 +7,7 @@
 // Also the news check when there is no news. Prints medians and PASS/MISS
 // against 1.5x isql-fb and 50 ms.
 #include "DemoDb.h"
+#include "common/Centrala.h"
 
 #include "db/Fb.h"
 #include "db/Schema.h"
@@ -94,7 +95,6 @@ int main(int argc, char** argv)
     const int runs = qMax(1, cl.value("runs").toInt());
 
     QTemporaryDir dir;
-    const QString bin = QCoreApplication::applicationDirPath();
     QProcess certs;
     certs.start(QStringLiteral("bash"),
                 {QStringLiteral(TRELIX_SOURCE_DIR "/tools/central/certs.sh"), dir.path()});
@@ -134,23 +134,11 @@ int main(int argc, char** argv)
     isf.write(isql.toUtf8());
     isf.close();
 
-    QProcess centrala;
-    centrala.start(bin + QStringLiteral("/trelix-central"),
-                   {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--port-file"),
-                    dir.filePath(QStringLiteral("port")), QStringLiteral("--cert"),
-                    dir.filePath(QStringLiteral("server.pem")), QStringLiteral("--key"),
-                    dir.filePath(QStringLiteral("server.key")), QStringLiteral("--log"),
-                    QStringLiteral("/dev/null"), QStringLiteral("--scenario"), sf.fileName()});
-    int port = 0;
-    for (int i = 0; i < 200 && !port; ++i) {
-        QFile f(dir.filePath(QStringLiteral("port")));
-        if (f.open(QIODevice::ReadOnly))
-            port = f.readAll().trimmed().toInt();
-        else
-            QThread::msleep(50);
-    }
-    if (!port)
+    // The stand-in as the tests run it (its scenario is the file above).
+    test::Centrala centrala;
+    if (!centrala.start(dir.path(), QStringLiteral("server"), QStringLiteral("bench")))
         return std::fprintf(stderr, "trelix-central did not start\n"), 1;
+    const int port = centrala.port();
 
     QVector<double> nasze, isqlCzasy, nowosci;
     for (int r = 0; r < runs; ++r) {
@@ -190,8 +178,6 @@ int main(int argc, char** argv)
                    1;
         isqlCzasy << t.nsecsElapsed() / 1e6;
     }
-    centrala.terminate();
-    centrala.waitForFinished();
 
     const double n = median(nasze), i = median(isqlCzasy), w = median(nowosci);
     std::printf("dictionary update, 20 tables, %d rows, median of %d: %.1f ms (whole check: two "

@@ -7,6 +7,7 @@
 // body on one warm connection. Prints medians and PASS/MISS against 50 ms
 // and 2x curl.
 #include "DemoDb.h"
+#include "common/Centrala.h"
 
 #include "db/Fb.h"
 #include "db/Schema.h"
@@ -64,7 +65,6 @@ int main(int argc, char** argv)
     const int runs = qBound(5, cl.value("runs").toInt(), rekordy - 5);
 
     QTemporaryDir dir;
-    const QString bin = QCoreApplication::applicationDirPath();
     if (!uruchom(QStringLiteral("bash"),
                  {QStringLiteral(TRELIX_SOURCE_DIR "/tools/central/certs.sh"), dir.path()}))
         return std::fprintf(stderr, "certs.sh failed\n"), 1;
@@ -72,23 +72,11 @@ int main(int argc, char** argv)
     scen.open(QIODevice::WriteOnly);
     scen.write(R"({"dim":{"answer":"1"}})");
     scen.close();
-    QProcess centrala;
-    centrala.start(bin + QStringLiteral("/trelix-central"),
-                   {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--port-file"),
-                    dir.filePath(QStringLiteral("port")), QStringLiteral("--cert"),
-                    dir.filePath(QStringLiteral("server.pem")), QStringLiteral("--key"),
-                    dir.filePath(QStringLiteral("server.key")), QStringLiteral("--log"),
-                    QStringLiteral("/dev/null"), QStringLiteral("--scenario"), scen.fileName()});
-    int port = 0;
-    for (int i = 0; i < 200 && !port; ++i) {
-        QFile f(dir.filePath(QStringLiteral("port")));
-        if (f.open(QIODevice::ReadOnly))
-            port = f.readAll().trimmed().toInt();
-        else
-            QThread::msleep(50);
-    }
-    if (!port)
+    // The stand-in as the tests run it (its scenario is the file above).
+    test::Centrala centrala;
+    if (!centrala.start(dir.path(), QStringLiteral("server"), QStringLiteral("bench")))
         return std::fprintf(stderr, "trelix-central did not start\n"), 1;
+    const int port = centrala.port();
 
     // A demo database with every record complete and never numbered.
     const QString baza = dir.filePath(QStringLiteral("bench.fdb"));
@@ -174,8 +162,6 @@ int main(int argc, char** argv)
         zapytania << t.nsecsElapsed() / 1e6;
     }
     const double samo = median(zapytania);
-    centrala.terminate();
-    centrala.waitForFinished();
 
     std::printf(
         "sending a documentation, warm connection, median of %d: %.2f ms (target < 50 ms) %s\n",

@@ -26,6 +26,10 @@ TFArchiw::TFArchiw(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::T
     pbArch->setValue(1);
     pbArch->setTextVisible(false);
     ui->sb1->addWidget(pbArch, 1);
+    // The log is read, not typed into: the keys go to the buttons.
+    ui->redt1->setFocusPolicy(Qt::ClickFocus);
+    ui->btnArch->setDefault(true);
+    ui->btnArch->setFocus();
     connect(ui->btnArch, &QPushButton::clicked, this, &TFArchiw::btnArchClick);
     connect(ui->btnKoniec, &QPushButton::clicked, this, &TFArchiw::btnKoniecClick);
     dlgS1 = [this] {

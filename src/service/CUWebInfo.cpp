@@ -61,6 +61,10 @@ TFWebInfo::TFWebInfo(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui:
         setGeometry(
             QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), s->availableGeometry()));
     otworz = [](const QUrl& u) { QDesktopServices::openUrl(u); };
+    // Enter goes to "Przejdź do programu"; the text is read, not typed into.
+    ui->jvRE->setFocusPolicy(Qt::ClickFocus);
+    ui->BitBtn1->setDefault(true);
+    ui->BitBtn1->setFocus();
     connect(ui->BitBtn1, &QPushButton::clicked, this, &TFWebInfo::BitBtn1Click);
     connect(ui->jvRE, &QTextBrowser::anchorClicked, this, &TFWebInfo::jvREURLClick);
 }
