@@ -1,0 +1,50 @@
+// The statements that bring a database of an older program version to the
+// current schema, one step per schema version, and the catalogue queries
+// the upgrade needs around them.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace trelix::db::sql {
+
+struct KrokSchematu {
+    enum class Rodzaj {
+        Skrypt,        // the statements of `skrypt`, "^"-terminated
+        TypPojemnosci, // ZBIORNIKI.V becomes NUMERIC(5,1), values kept
+        TylkoWersja,   // nothing changes but the version
+    };
+    int cel = 0; // the version the step leads to; it runs when SYS.VP is below
+    Rodzaj rodzaj = Rodzaj::TylkoWersja;
+    QString skrypt;
+};
+
+// Every step, in order of their targets (1201 ... 2402).
+const QList<KrokSchematu>& krokiSchematu();
+
+QString selectWersji();            // SELECT VP,VD FROM SYS
+QString zapiszWersje(int vp);      // UPDATE SYS SET VP='<vp>'
+
+// The current view V_DIM and procedure NOWY_DIM as a fresh database gets
+// them, as "CREATE or alter" statements: the upgrade re-creates them from
+// the one definition of the schema.
+QString widokVDimUtworzLubZmien();
+QString proceduraNowyDimUtworzLubZmien();
+// The rights of a fresh database (every GRANT of the schema). Granting a
+// right that is already there changes nothing.
+QStringList uprawnieniaSchematu();
+
+// Column names of a table, trimmed, in position order; parameter: the table
+// name in capitals.
+QString kolumnyTabeli();
+// Type of one column: RDB$FIELD_TYPE, RDB$FIELD_SCALE, RDB$FIELD_PRECISION,
+// RDB$FIELD_LENGTH as TYP, SKALA, PRECYZJA, DLUGOSC; parameters: table,
+// column, both in capitals.
+QString typKolumny();
+// Rows of ZBIORNIKI whose V an INTEGER with one decimal place (stored as a
+// 32-bit number times ten) cannot hold.
+QString zaDuzePojemnosci();
+QString zmienTypPojemnosci(); // ALTER TABLE ZBIORNIKI ALTER V TYPE NUMERIC(5,1)
+
+} // namespace trelix::db::sql
