@@ -3,6 +3,8 @@
 #include "Script.h"
 #include "Sql.h"
 
+#include <QRegularExpression>
+
 #include <stdexcept>
 
 namespace trelix::db::sql {
@@ -138,6 +140,32 @@ QStringList uprawnieniaSchematu()
             out.append(t);
     }
     return out;
+}
+
+QStringList indeksySchematu()
+{
+    QStringList out;
+    for (const QString& s : splitScript(schemaScript())) {
+        const QString t = bezKomentarzy(s);
+        if (!nazwaIndeksu(t).isEmpty())
+            out.append(t);
+    }
+    return out;
+}
+
+QString nazwaIndeksu(const QString& createIndex)
+{
+    static const QRegularExpression re(
+        QStringLiteral(R"(^\s*CREATE\s+(?:UNIQUE\s+)?(?:(?:ASC|ASCENDING|DESC|DESCENDING)\s+)?INDEX\s+(\w+))"),
+        QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(createIndex);
+    return m.hasMatch() ? m.captured(1).toUpper() : QString();
+}
+
+QString indeksyBazy()
+{
+    return QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES "
+                          "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0");
 }
 
 QString kolumnyTabeli()

@@ -35,6 +35,13 @@ QString proceduraNowyDimUtworzLubZmien();
 // right that is already there changes nothing.
 QStringList uprawnieniaSchematu();
 
+// The indexes of a fresh database (every CREATE INDEX of the schema).
+QStringList indeksySchematu();
+// The index a CREATE INDEX statement creates, in capitals.
+QString nazwaIndeksu(const QString& createIndex);
+// Names of the database's own indexes, trimmed.
+QString indeksyBazy();
+
 // Column names of a table, trimmed, in position order; parameter: the table
 // name in capitals.
 QString kolumnyTabeli();

@@ -181,6 +181,29 @@ void wykonajKrok(db::Attachment& att, const Krok& krok)
     tra.commit();
 }
 
+// The indexes of a fresh database that an older one lacks (the list's
+// ordering and search indexes came one by one over the versions).
+void dodajBrakujaceIndeksy(db::Attachment& att)
+{
+    db::Transaction tra(att);
+    tra.start();
+    QSet<QString> sa;
+    {
+        db::Statement q(tra, db::sql::indeksyBazy());
+        db::ResultSet rs = q.open();
+        while (rs.next())
+            sa.insert(rs.field(0).asString().toUpper());
+    }
+    tra.commit();
+    for (const QString& s : db::sql::indeksySchematu()) {
+        if (sa.contains(db::sql::nazwaIndeksu(s)))
+            continue;
+        tra.start();
+        wykonaj(tra, s);
+        tra.commit();
+    }
+}
+
 } // namespace
 
 QString bezIstniejacychKolumn(const QString& instrukcja, const QSet<QString>& istniejace)
@@ -211,12 +234,15 @@ int zmienWersje(const QString& baza)
     db::Attachment att;
     att.open(parametry(baza));
     int vp = czytajWersje(att);
+    const bool stara = vp < db::kSchemaVersion;
     for (const Krok& krok : db::sql::krokiSchematu()) {
         if (krok.cel <= vp)
             continue;
         wykonajKrok(att, krok);
         vp = krok.cel;
     }
+    if (stara)
+        dodajBrakujaceIndeksy(att);
     // The reached version once more, also when no step was due.
     db::Transaction tra(att);
     tra.start();

@@ -123,6 +123,13 @@ QString skryptSchematu(const Opcje& o)
     } else if (!typV.isEmpty()) {
         zamien(s, QStringLiteral("  V      NUMERIC(5,1),"), QStringLiteral("  V      %1,").arg(typV));
     }
+    if (o.wersja < 2401) {
+        // Nor had they the list's indexes on DIM.
+        static const QRegularExpression indeks(
+            QStringLiteral(R"(^CREATE (DESCENDING )?INDEX DIM_.*\n)"),
+            QRegularExpression::MultilineOption);
+        s.remove(indeks);
+    }
     return bezLinii(s, nazwy);
 }
 

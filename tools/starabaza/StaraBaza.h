@@ -2,8 +2,9 @@
 // upgrade: the current schema with the upgrade's steps undone (columns
 // that came later left out, ZBIORNIKI.V a whole number before 1202,
 // ECU.NAZWA 40 characters before 2202, V_DIM and NOWY_DIM without the
-// second tank before 2401 and only the rights an installation of those
-// versions gave), SYS.VP set to the version.
+// second tank before 2401, with only the rights an installation of those
+// versions gave and without the list's indexes on DIM), SYS.VP set to the
+// version.
 #pragma once
 
 #include "db/Fb.h"
