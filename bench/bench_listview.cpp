@@ -5,7 +5,10 @@
 // painted its first screen of rows; one search keystroke typed into the
 // grid until the re-queried list is painted; and the refresh on the change
 // event, from the commit on a second attachment until the list has
-// reopened and painted. Each is compared with the bare statement through
+// reopened and painted; away from the top of the list: reopening on a row
+// at positions 10, 5,000, 50,000 and 99,990 (as after a save), Ctrl+End,
+// Ctrl+Home and the scroll bar dragged to the middle, each until painted,
+// and the row count. Each is compared with the bare statement through
 // the data layer (prepare, open, first 30 rows). Also prints the growth of
 // the process's resident memory (VmRSS) from before the first opening of
 // the list to its first screen, and after scrolling to its end.
@@ -30,6 +33,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QThread>
@@ -43,8 +47,9 @@ using namespace trelix;
 
 namespace {
 
-constexpr double kLimitMs = 100.0; // first screen, one keystroke
-constexpr double kRatio = 1.3;     // against the bare statement
+constexpr double kLimitMs = 30.0; // every list action
+constexpr double kRatio = 2.0;    // against the bare statement
+constexpr double kFarRatio = 3.0; // away from the top: positioning, then one window
 constexpr double kMemoryMb = 50.0; // growth of the open list
 constexpr int kRawRows = 30;
 
@@ -141,11 +146,11 @@ Case measure(int runs, const std::function<std::pair<double, double>()>& op,
     return c;
 }
 
-bool report(const char* name, const Case& c, bool withLimit)
+bool report(const char* name, const Case& c, bool withLimit, double maxRatio = kRatio)
 {
     const double m = median(c.total), raw = median(c.raw), call = median(c.call);
     const double ratio = raw > 0 ? m / raw : 0;
-    const bool ok = (!withLimit || m < kLimitMs) && ratio > 0 && ratio <= kRatio;
+    const bool ok = (!withLimit || m < kLimitMs) && ratio > 0 && ratio <= maxRatio;
     std::printf("%-34s %7.1f ms (min %5.1f)  bare %5.1f ms  ratio %5.2f", name, m,
                 *std::min_element(c.total.begin(), c.total.end()), raw, ratio);
     std::printf("   [list call %5.1f ms = %.2f x bare, painting %4.1f ms]  %s\n", call,
@@ -388,6 +393,108 @@ int main(int argc, char** argv)
     if (!eventsOk)
         std::printf(
             "  the change event did not reopen the list every time, or lost the row  MISS\n");
+
+    // ---- the list away from its top: reopening on a row far down (after a
+    // save or another workstation's change), Ctrl+End, Ctrl+Home and the
+    // scroll bar dragged to the middle. The bare statement is one window of
+    // rows, as for the first screen.
+    rg1 = 0;
+    setSearchQuietly(QString());
+    frm->OpenDim();
+    settle();
+    auto doWiersza = [&](int row) {
+        DimListModel* m = frm->listModel();
+        while (m->rowCount() <= row && m->canFetchMore())
+            m->fetchMore();
+        row = qMin(row, m->rowCount() - 1);
+        grid->setCurrentIndex(m->index(row, 2));
+        grid->scrollTo(grid->currentIndex());
+        settle();
+        return row;
+    };
+    bool farOk = true;
+    for (int pos : {10, 5000, 50000, 99990}) {
+        if (pos >= total)
+            continue;
+        rg1 = 0;
+        setSearchQuietly(QString());
+        frm->OpenDim();
+        const int row = doWiersza(pos);
+        const int id = frm->currentId();
+        auto reopen = [&, id] {
+            settle();
+            t.restart();
+            frm->OpenDim(true); // as after a save or a change event: the row kept
+            const double call = msSince(t);
+            untilPainted();
+            if (frm->currentId() != id || grid->currentIndex().row() != row)
+                farOk = false;
+            return std::make_pair(msSince(t), call);
+        };
+        const QByteArray name = QStringLiteral("reopen on row %1").arg(pos).toUtf8();
+        report(name.constData(), measure(nRuns, reopen, bare(all)), true, kFarRatio);
+    }
+    if (!farOk)
+        std::printf("  reopening did not keep the row  MISS\n");
+    auto klawisz = [&](Qt::Key key, int expectedRow) {
+        return [&, key, expectedRow] {
+            rg1 = 0;
+            setSearchQuietly(QString());
+            frm->OpenDim();
+            doWiersza(key == Qt::Key_End ? 0 : qMin(5000, int(total) - 1));
+            t.restart();
+            QTest::keyClick(grid, key, Qt::ControlModifier);
+            const double call = msSince(t);
+            untilPainted();
+            const int want = expectedRow < 0 ? frm->listModel()->rowCount() - 1 : expectedRow;
+            if (grid->currentIndex().row() != want || grid->currentIndex().column() != 2)
+                farOk = false;
+            return std::make_pair(msSince(t), call);
+        };
+    };
+    farOk = true;
+    report("Ctrl+End", measure(nRuns, klawisz(Qt::Key_End, -1), bare(all)), true, kFarRatio);
+    if (!farOk)
+        std::printf("  Ctrl+End did not reach the last row in the current column  MISS\n");
+    farOk = true;
+    report("Ctrl+Home", measure(nRuns, klawisz(Qt::Key_Home, 0), bare(all)), true, kFarRatio);
+    if (!farOk)
+        std::printf("  Ctrl+Home did not reach the first row in the current column  MISS\n");
+    auto srodek = [&] {
+        rg1 = 0;
+        setSearchQuietly(QString());
+        frm->OpenDim();
+        doWiersza(0);
+        frm->listModel()->fetchMore(); // the whole list on the scroll bar (counted)
+        QScrollBar* sb = grid->verticalScrollBar();
+        QCoreApplication::processEvents();
+        settle();
+        t.restart();
+        sb->setValue(sb->maximum() / 2);
+        const double call = msSince(t);
+        untilPainted();
+        return std::make_pair(msSince(t), call);
+    };
+    report("scroll bar to the middle", measure(nRuns, srodek, bare(all)), true, kFarRatio);
+    {
+        rg1 = 0;
+        setSearchQuietly(QString());
+        frm->OpenDim();
+        settle();
+        QVector<double> v;
+        for (int i = 0; i < nRuns; ++i) {
+            db::Transaction tra(dbf.IBDB1);
+            tra.start();
+            t.restart();
+            db::Statement st(tra, db::sql::listCountQuery(all));
+            db::ResultSet rs = st.open();
+            rs.next();
+            v << msSince(t);
+            rs.close();
+            tra.rollback();
+        }
+        std::printf("row count of the whole list (after the first screen): %.1f ms\n", median(v));
+    }
 
     // ---- where painting goes
     {

@@ -153,6 +153,20 @@ QStringList indeksySchematu()
     return out;
 }
 
+QStringList indeksyWycofane()
+{
+    return {QStringLiteral("DIM_NAZWISKO"), QStringLiteral("DIM_IMIE"),
+            QStringLiteral("DIM_MIASTO"),   QStringLiteral("DIM_MODEL"),
+            QStringLiteral("DIM_NRREJ"),    QStringLiteral("DIM_NRDOK")};
+}
+
+QString usunIndeks(const QString& nazwa)
+{
+    if (!isIdentifier(nazwa))
+        throw std::invalid_argument("index name is not an identifier");
+    return QStringLiteral("DROP INDEX ") + nazwa;
+}
+
 QString nazwaIndeksu(const QString& createIndex)
 {
     static const QRegularExpression re(

@@ -37,6 +37,11 @@ QStringList uprawnieniaSchematu();
 
 // The indexes of a fresh database (every CREATE INDEX of the schema).
 QStringList indeksySchematu();
+// Indexes an earlier version made for the list, which the schema no longer
+// has: the single-column ordering indexes made the optimizer sort a whole
+// range instead of reading a window through the (column, ID) ones.
+QStringList indeksyWycofane();
+QString usunIndeks(const QString& nazwa); // DROP INDEX <nazwa>
 // The index a CREATE INDEX statement creates, in capitals.
 QString nazwaIndeksu(const QString& createIndex);
 // Names of the database's own indexes, trimmed.

@@ -1,6 +1,9 @@
 #include "Schema.h"
 
+#include "Migracje.h"
 #include "Script.h"
+
+#include <QSet>
 #include "Sql.h"
 
 namespace trelix::db {
@@ -11,6 +14,37 @@ void createDatabase(Attachment& att, const ConnectParams& params)
     Transaction tra(att);
     runScript(tra, sql::schemaScript());
     tra.commit();
+}
+
+int uzgodnijIndeksy(Attachment& att)
+{
+    Transaction tra(att);
+    tra.start();
+    QSet<QString> sa;
+    {
+        Statement q(tra, sql::indeksyBazy());
+        ResultSet rs = q.open();
+        while (rs.next())
+            sa.insert(rs.field(0).asString().toUpper());
+    }
+    tra.commit();
+    int zmiany = 0;
+    auto wykonaj = [&](const QString& instrukcja) {
+        tra.start();
+        {
+            Statement st(tra, instrukcja);
+            st.execute();
+        }
+        tra.commit();
+        ++zmiany;
+    };
+    for (const QString& nazwa : sql::indeksyWycofane())
+        if (sa.contains(nazwa))
+            wykonaj(sql::usunIndeks(nazwa));
+    for (const QString& s : sql::indeksySchematu())
+        if (!sa.contains(sql::nazwaIndeksu(s)))
+            wykonaj(s);
+    return zmiany;
 }
 
 QString tekstWersji(const QString& werD)

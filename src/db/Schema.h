@@ -22,4 +22,12 @@ inline const QString kDbPassword = QStringLiteral("7093kwz");
 // in it; the attachment stays open. SYS gets no row here.
 void createDatabase(Attachment& att, const ConnectParams& params);
 
+// Brings the database's own indexes in line with the schema's: creates
+// those it lacks and drops those an earlier version had for the list. Each
+// change commits on its own; returns how many there were. A database made
+// by an earlier build of this version gets the list's indexes this way.
+// Throws DbError (e.g. a user who may not change the tables, or another
+// workstation using DIM while an index is dropped).
+int uzgodnijIndeksy(Attachment& att);
+
 } // namespace trelix::db

@@ -76,19 +76,33 @@ QString updateSysVd(int vd)
     return QStringLiteral("UPDATE Sys SET Vd=") + QString::number(vd);
 }
 
-QString listQuery(const ListFilter& f)
+namespace {
+
+bool byNumber(const QString& order)
+{
+    return order.compare(QStringLiteral("NRDOK"), Qt::CaseInsensitive) == 0;
+}
+
+const QString kListColumns = QStringLiteral("KodZ||' '||NrPoj||' '||WRoku as NrDok,v.* FROM V_DIM v");
+
+// The list's conditions joined by " and ": the base condition's own text
+// (without its " WHERE "), the search, the year.
+QString listConditions(const ListFilter& f)
 {
     if (!isIdentifier(f.order))
         throw std::invalid_argument("order column is not an identifier");
     QString cond = f.where;
+    if (cond.startsWith(QStringLiteral(" WHERE ")))
+        cond = cond.mid(7);
     auto glue = [&cond] {
-        cond += cond.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" and ");
+        if (!cond.isEmpty())
+            cond += QStringLiteral(" and ");
     };
     if (!f.search.isEmpty()) {
         glue();
         if (firstUnrepresentable(f.search) >= 0)
             cond += QStringLiteral("(1=0)"); // no stored text holds the character
-        else if (f.order.compare(QStringLiteral("NRDOK"), Qt::CaseInsensitive) == 0)
+        else if (byNumber(f.order))
             cond +=
                 QStringLiteral("(UPPER(v.KodZ||NrPoj||WRoku) LIKE ") + likePrefix(f.search) + u')';
         else
@@ -102,8 +116,150 @@ QString listQuery(const ListFilter& f)
         cond += QStringLiteral("(WROKU='' OR WROKU=") + quoted(QString::number(f.year).mid(2, 2)) +
                 u')';
     }
-    return QStringLiteral("SELECT KodZ||' '||NrPoj||' '||WRoku as NrDok,v.* FROM V_DIM v") + cond +
-           QStringLiteral(" ORDER BY ") + f.order;
+    return cond;
+}
+
+QString where(const QString& cond, const QString& more = {})
+{
+    if (cond.isEmpty() && more.isEmpty())
+        return {};
+    if (cond.isEmpty())
+        return QStringLiteral(" WHERE ") + more;
+    if (more.isEmpty())
+        return QStringLiteral(" WHERE ") + cond;
+    return QStringLiteral(" WHERE ") + cond + QStringLiteral(" and ") + more;
+}
+
+// The number's parts as the key compares them (a missing part as empty),
+// and the key itself: those parts with the ID, zero-padded, after them. One
+// expression, so that one index (DIM_NRDOK_ID) gives the list in order with
+// ties broken by ID; Firebird has no index over an expression and a column.
+const QString kNrDokCzesci = QStringLiteral(
+    "COALESCE(v.KODZ,'')||' '||COALESCE(v.NRPOJ,'')||' '||COALESCE(v.WROKU,'')");
+const QString kNrDokKlucz = QStringLiteral("(") + kNrDokCzesci +
+                            QStringLiteral("||' '||LPAD(v.ID,10,'0'))");
+
+// The ordering value as the conditions compare it: for the number, its
+// parts (the key read by listKeyAtQuery and listKeyOfQuery).
+QString orderValue(const ListFilter& f)
+{
+    return byNumber(f.order) ? u'(' + kNrDokCzesci + u')' : f.order;
+}
+
+// " ORDER BY " value ",v.ID", both ascending or both descending: Firebird
+// sorts NULL first ascending and last descending, so one is the exact
+// reverse of the other.
+QString orderBy(const QString& value, bool descending, const QString& id = QStringLiteral("v.ID"))
+{
+    const QString d = descending ? QStringLiteral(" DESC") : QString();
+    return QStringLiteral(" ORDER BY ") + value + d + u',' + id + d;
+}
+
+// The list's own order: the number by its one-expression key, any other
+// column followed by ID.
+QString listOrderBy(const ListFilter& f, bool descending)
+{
+    if (byNumber(f.order))
+        return QStringLiteral(" ORDER BY ") + kNrDokKlucz +
+               (descending ? QStringLiteral(" DESC") : QString());
+    return orderBy(f.order, descending);
+}
+
+// DIM alone, with the make dictionary only when the list is ordered by make
+// (the one list column that is not DIM's).
+QString narrowFrom(const ListFilter& f)
+{
+    if (f.order.compare(QStringLiteral("MARKA"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral(" FROM DIM v LEFT JOIN MARKA M ON v.IDMARKA=M.ID");
+    return QStringLiteral(" FROM DIM v");
+}
+
+// The rows on one side of a key, as conditions that each reach one range of
+// the (ordering column, ID) index; together they are exactly that side.
+QStringList sideOfKey(const ListFilter& f, ListStep step, const ListKey& k)
+{
+    const QString id = QString::number(k.id);
+    if (byNumber(f.order)) {
+        const QString v = quoted(k.value + u' ' + QString::number(k.id).rightJustified(10, u'0'));
+        const QString op = step == ListStep::Before  ? QStringLiteral("<")
+                           : step == ListStep::After ? QStringLiteral(">")
+                                                     : QStringLiteral(">=");
+        return {kNrDokKlucz + op + v};
+    }
+    const QString o = orderValue(f);
+    if (k.null) {
+        if (step == ListStep::Before)
+            return {o + QStringLiteral(" IS NULL and v.ID<") + id};
+        return {o + QStringLiteral(" IS NULL and v.ID") +
+                    (step == ListStep::After ? QStringLiteral(">") : QStringLiteral(">=")) + id,
+                o + QStringLiteral(" IS NOT NULL")};
+    }
+    const QString v = quoted(k.value);
+    if (step == ListStep::Before)
+        return {o + u'=' + v + QStringLiteral(" and v.ID<") + id, o + u'<' + v,
+                o + QStringLiteral(" IS NULL")};
+    return {o + u'=' + v + QStringLiteral(" and v.ID") +
+                (step == ListStep::After ? QStringLiteral(">") : QStringLiteral(">=")) + id,
+            o + u'>' + v};
+}
+
+} // namespace
+
+QString listQuery(const ListFilter& f)
+{
+    return QStringLiteral("SELECT ") + kListColumns + where(listConditions(f)) +
+           listOrderBy(f, false);
+}
+
+QString listWindowQuery(const ListFilter& f, ListStep step, const ListKey* key, int count)
+{
+    const QString cond = listConditions(f);
+    const bool desc = step == ListStep::Before;
+    const QString first = QStringLiteral("SELECT FIRST ") + QString::number(qMax(1, count)) + u' ';
+    if (!key)
+        return first + kListColumns + where(cond) + listOrderBy(f, desc);
+    const QStringList parts = sideOfKey(f, step, *key);
+    if (parts.size() == 1)
+        return first + kListColumns + where(cond, u'(' + parts.first() + u')') + listOrderBy(f, desc);
+    // One ordered, limited read per range, and the few rows they give put
+    // in order once more.
+    QString u;
+    for (int i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            u += QStringLiteral(" UNION ALL ");
+        u += QStringLiteral("SELECT * FROM (") + first + kListColumns +
+             where(cond, u'(' + parts.at(i) + u')') + listOrderBy(f, desc) + QStringLiteral(") w") +
+             QString::number(i);
+    }
+    return first + QStringLiteral("* FROM (") + u + QStringLiteral(") w") +
+           orderBy(f.order, desc, QStringLiteral("ID"));
+}
+
+QString listCountQuery(const ListFilter& f)
+{
+    return QStringLiteral("SELECT COUNT(*)") + narrowFrom(f) + where(listConditions(f));
+}
+
+QString listCountBeforeQuery(const ListFilter& f, const ListKey& key)
+{
+    const QStringList parts = sideOfKey(f, ListStep::Before, key);
+    return QStringLiteral("SELECT COUNT(*)") + narrowFrom(f) +
+           where(listConditions(f), QStringLiteral("((") + parts.join(QStringLiteral(") OR (")) +
+                                        QStringLiteral("))"));
+}
+
+QString listKeyAtQuery(const ListFilter& f, int skip, bool fromEnd)
+{
+    const QString o = orderValue(f);
+    return QStringLiteral("SELECT FIRST 1 SKIP ") + QString::number(qMax(0, skip)) +
+           QStringLiteral(" v.ID,") + o + QStringLiteral(" AS K") + narrowFrom(f) +
+           where(listConditions(f)) + listOrderBy(f, fromEnd);
+}
+
+QString listKeyOfQuery(const ListFilter& f, int id)
+{
+    return QStringLiteral("SELECT v.ID,") + orderValue(f) + QStringLiteral(" AS K") +
+           narrowFrom(f) + where(listConditions(f), QStringLiteral("v.ID=") + QString::number(id));
 }
 
 int listColumnLength(const QString& column)

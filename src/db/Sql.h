@@ -29,11 +29,41 @@ struct ListFilter {
     int year = 0; // four-digit current year, used with currentYearOnly
 };
 // "SELECT KodZ||' '||NrPoj||' '||WRoku as NrDok,v.* FROM V_DIM v" with the
-// conditions and " ORDER BY " order. Throws std::invalid_argument for an
+// conditions and " ORDER BY " order ",v.ID". Throws std::invalid_argument for an
 // order that is not an identifier. A search holding a character that the
 // database's code page lacks matches no row (and reaches the server as a
 // condition that is never true).
 QString listQuery(const ListFilter& f);
+
+// --- the documentation list read a window at a time
+//
+// The list is ordered by its ordering column, ties broken by ID, so that the
+// order is total and a row's place in it is its key: the value of the
+// ordering column (NULL sorts first, as Firebird sorts it ascending) and its
+// ID. The window statements give listQuery's columns, in listQuery's order,
+// for up to `count` rows on one side of a key; the other statements read
+// only DIM (and the make dictionary when the list is ordered by make), so
+// that positioning and counting do not join the view's dictionaries.
+struct ListKey {
+    QString value;     // the ordering column's value as text
+    bool null = false; // the ordering column is NULL
+    int id = 0;
+};
+enum class ListStep {
+    After,     // rows after the key, in list order; without a key: from the first row
+    AtOrAfter, // the key's row itself, then the rows after it
+    Before,    // rows before the key, nearest first; without a key: from the last row backwards
+};
+QString listWindowQuery(const ListFilter& f, ListStep step, const ListKey* key, int count);
+// SELECT COUNT(*): the rows of the list.
+QString listCountQuery(const ListFilter& f);
+// SELECT COUNT(*): the rows of the list before `key`, i.e. the key's row number.
+QString listCountBeforeQuery(const ListFilter& f, const ListKey& key);
+// The key (columns ID and K) of the row `skip` rows from the first (or,
+// with fromEnd, from the last) row of the list.
+QString listKeyAtQuery(const ListFilter& f, int skip, bool fromEnd);
+// The key (ID, K) of the row with this ID; no row when it is not in the list.
+QString listKeyOfQuery(const ListFilter& f, int id);
 
 // How many characters a column of the list holds (as V_DIM gives it; NRDOK
 // is the three parts of the number searched together); 0 for a name that

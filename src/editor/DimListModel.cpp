@@ -36,30 +36,28 @@ int DimListModel::najdluzszeSzukanie()
 
 DimListModel::DimListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-DimListModel::~DimListModel()
-{
-    resetCursor();
-}
+DimListModel::~DimListModel() = default;
 
-void DimListModel::resetCursor()
+void DimListModel::wyczysc()
 {
-    // The cursor belongs to the statement: close it before freeing that.
-    m_rs.close();
-    m_stmt.reset();
-    m_end = true;
+    ++m_generacja;
+    m_tra = nullptr;
+    m_total = -1;
+    m_poczatek = 0;
+    m_koniec = false;
+    m_wczytane = 0;
+    m_strony.clear();
+    m_strony.shrink_to_fit();
+    m_bloki.clear();
+    m_zajete = kBlok;
+    m_pelny = Dokumentacja();
+    m_indicator = -1;
 }
 
 void DimListModel::close()
 {
     beginResetModel();
-    resetCursor();
-    m_tra = nullptr;
-    m_rows.clear();
-    m_rows.shrink_to_fit();
-    m_bloki.clear();
-    m_zajete = kBlok;
-    m_pelny = Dokumentacja();
-    m_indicator = -1;
+    wyczysc();
     endResetModel();
 }
 
@@ -74,59 +72,101 @@ void DimListModel::setOrder(const QString& order)
     emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
 }
 
-void DimListModel::open(db::Transaction& tra, const QString& sql, const QString& order, int first)
+void DimListModel::open(db::Transaction& tra, const db::sql::ListFilter& f, int first)
 {
     beginResetModel();
-    resetCursor();
-    m_tra = nullptr;
-    m_rows.clear();
-    m_rows.shrink_to_fit();
-    m_bloki.clear();
-    m_zajete = kBlok;
-    m_pelny = Dokumentacja();
-    m_indicator = -1;
-    m_order = order;
+    wyczysc();
+    m_filtr = f;
+    m_order = f.order;
     try {
-        m_stmt = std::make_unique<db::Statement>(tra, sql);
-        m_rs = m_stmt->open();
-        m_end = false;
-        const QList<Kolumna>& k = kolumny();
-        for (int i = 0; i < k.size(); ++i)
-            m_ix[i] = m_rs.indexOf(k.at(i).pole);
-        m_ixId = m_rs.indexOf(QStringLiteral("ID"));
-        m_ixStat = m_rs.indexOf(QStringLiteral("STAT"));
-        m_ixKodZ = m_rs.indexOf(QStringLiteral("KODZ"));
-        m_ixNrPoj = m_rs.indexOf(QStringLiteral("NRPOJ"));
-        m_ixWRoku = m_rs.indexOf(QStringLiteral("WROKU"));
-        m_ixOrder = m_rs.indexOf(order);
         m_tra = &tra;
-        read(first, m_rows);
+        const int n = qMax(1, first);
+        // One row more tells whether the list goes on.
+        m_poczatek = wczytaj(db::sql::listWindowQuery(f, db::sql::ListStep::After, nullptr, n + 1),
+                             0, n + 1, false);
+        if (m_poczatek <= n) {
+            m_koniec = true;
+            m_total = m_poczatek;
+        }
     } catch (...) {
-        resetCursor();
-        m_tra = nullptr;
-        m_rows.clear();
-        m_bloki.clear();
-        m_zajete = kBlok;
+        wyczysc();
         endResetModel();
         throw;
     }
     endResetModel();
 }
 
-void DimListModel::read(int count, std::vector<Wiersz>& out)
+DimListModel::Wiersz& DimListModel::miejsce(int row) const
 {
+    const size_t s = size_t(row / kStrona);
+    if (m_strony.size() <= s)
+        m_strony.resize(s + 1);
+    if (!m_strony[s])
+        m_strony[s] = std::make_unique<Wiersz[]>(kStrona); // zeroed: not read
+    return m_strony[s][size_t(row % kStrona)];
+}
+
+const DimListModel::Wiersz* DimListModel::wiersz(int row) const
+{
+    if (row < 0 || row >= rowCount() || !zapewnij(row))
+        return nullptr;
+    const Wiersz& w = miejsce(row);
+    return w.id != 0 ? &w : nullptr;
+}
+
+bool DimListModel::wczytany(int row) const
+{
+    const size_t s = size_t(row / kStrona);
+    return s < m_strony.size() && m_strony[s] && (m_strony[s][size_t(row % kStrona)].flagi & kWczytany);
+}
+
+db::sql::ListKey DimListModel::klucz(int row) const
+{
+    const Wiersz& w = miejsce(row);
+    db::sql::ListKey k;
+    k.id = w.id;
+    // The ordering value: the shown number (its parts, never NULL), or the
+    // key of the other columns.
+    const bool nrDok = m_order.compare(QLatin1String("NRDOK"), Qt::CaseInsensitive) == 0;
+    k.null = !nrDok && (w.flagi & kPustyKlucz);
+    k.value = text(w, nrDok ? 6 : 7);
+    return k;
+}
+
+int DimListModel::wczytaj(const QString& sql, int od, int ile, bool wstecz)
+{
+    db::Statement st(*m_tra, sql);
+    db::ResultSet rs = st.open();
+    int ix[7];
+    const QList<Kolumna>& k = kolumny();
+    for (int i = 0; i < k.size(); ++i)
+        ix[i] = rs.indexOf(k.at(i).pole);
+    const int ixId = rs.indexOf(QStringLiteral("ID"));
+    const int ixStat = rs.indexOf(QStringLiteral("STAT"));
+    const int ixKodZ = rs.indexOf(QStringLiteral("KODZ"));
+    const int ixNrPoj = rs.indexOf(QStringLiteral("NRPOJ"));
+    const int ixWRoku = rs.indexOf(QStringLiteral("WROKU"));
+    const int ixOrder = rs.indexOf(m_order);
+    int ixNrDok = -1;
+    for (int i = 0; i < k.size(); ++i)
+        if (k.at(i).pole == QLatin1String("NRDOK"))
+            ixNrDok = i;
+    auto tekst = [&rs](int i) { return i < 0 ? QString() : rs.field(i).asString(); };
+
     QByteArray t[kTeksty];
-    for (int n = 0; n < count; ++n) {
-        if (m_end || !m_rs.next()) {
-            // Everything is read: the cursor and its statement go at once.
-            resetCursor();
-            return;
-        }
-        auto tekst = [this](int ix) { return ix < 0 ? QString() : m_rs.field(ix).asString(); };
+    int n = 0;
+    for (; n < ile; ++n) {
+        const int row = wstecz ? od - n : od + n;
+        if (row < 0 || !rs.next())
+            break;
         for (int i = 0; i < 7; ++i)
-            t[i] = tekst(m_ix[i]).toUtf8();
-        t[7] = lista::kluczWiersza(m_order, tekst(m_ixOrder), tekst(m_ixKodZ), tekst(m_ixNrPoj),
-                                   tekst(m_ixWRoku))
+            t[i] = tekst(ix[i]).toUtf8();
+        // The number from its parts, a missing part as empty, as the list's
+        // key compares it.
+        if (ixNrDok >= 0)
+            t[ixNrDok] = (tekst(ixKodZ) + u' ' + tekst(ixNrPoj) + u' ' + tekst(ixWRoku)).toUtf8();
+        t[7] = lista::kluczWiersza(m_order, tekst(ixOrder), tekst(ixKodZ), tekst(ixNrPoj),
+                                   tekst(ixWRoku))
                    .toUtf8();
         int razem = 0;
         for (auto& s : t) {
@@ -138,9 +178,13 @@ void DimListModel::read(int count, std::vector<Wiersz>& out)
             m_bloki.push_back(std::make_unique<char[]>(size_t(qMax(kBlok, razem))));
             m_zajete = 0;
         }
-        Wiersz w{};
-        w.id = m_ixId < 0 ? 0 : qint32(m_rs.field(m_ixId).asInt64());
-        w.stat = m_ixStat < 0 ? 0 : qint16(m_rs.field(m_ixStat).asInt64());
+        Wiersz& w = miejsce(row);
+        if (!(w.flagi & kWczytany))
+            ++m_wczytane;
+        w = Wiersz{};
+        w.id = ixId < 0 ? 0 : qint32(rs.field(ixId).asInt64());
+        w.stat = ixStat < 0 ? 0 : qint16(rs.field(ixStat).asInt64());
+        w.flagi = kWczytany | (ixOrder >= 0 && rs.field(ixOrder).isNull() ? kPustyKlucz : 0);
         w.blok = quint16(m_bloki.size() - 1);
         w.poczatek = m_zajete;
         char* p = m_bloki.back().get() + m_zajete;
@@ -150,8 +194,148 @@ void DimListModel::read(int count, std::vector<Wiersz>& out)
             p += t[i].size();
         }
         m_zajete += quint32(razem);
-        out.push_back(w);
     }
+    rs.close();
+    return n;
+}
+
+std::optional<db::sql::ListKey> DimListModel::kluczZ(const QString& sql)
+{
+    db::Statement st(*m_tra, sql);
+    db::ResultSet rs = st.open();
+    if (!rs.next())
+        return std::nullopt;
+    db::sql::ListKey k;
+    k.id = int(rs.field(0).asInt64());
+    k.null = rs.field(1).isNull();
+    k.value = rs.field(1).asString();
+    rs.close();
+    return k;
+}
+
+int DimListModel::liczba(const QString& sql)
+{
+    db::Statement st(*m_tra, sql);
+    db::ResultSet rs = st.open();
+    const int n = rs.next() ? int(rs.field(0).asInt64()) : 0;
+    rs.close();
+    return n;
+}
+
+void DimListModel::ustawLiczbe(int n)
+{
+    // Rows known stay where they are; rows a concurrent change added or
+    // removed since they were read are found on the next reopening, which
+    // that change's event brings.
+    const int jest = rowCount();
+    n = qMax(n, jest);
+    if (n > jest) {
+        beginInsertRows(QModelIndex(), jest, n - 1);
+        m_total = n;
+        endInsertRows();
+    } else {
+        m_total = n;
+    }
+}
+
+void DimListModel::dopiszZnane(int n)
+{
+    if (m_total >= 0 || n <= m_poczatek)
+        return;
+    beginInsertRows(QModelIndex(), m_poczatek, n - 1);
+    m_poczatek = n;
+    endInsertRows();
+}
+
+void DimListModel::count()
+{
+    if (!m_tra || m_total >= 0)
+        return;
+    ustawLiczbe(liczba(db::sql::listCountQuery(m_filtr)));
+}
+
+bool DimListModel::zapewnij(int row) const
+{
+    if (wczytany(row))
+        return true;
+    auto* self = const_cast<DimListModel*>(this);
+    if (!m_tra || m_wCzytaniu)
+        return false;
+    self->m_wCzytaniu = true;
+    QString blad;
+    try {
+        self->wczytajOkno(row);
+    } catch (const std::exception& e) {
+        // Asked for while the grid paints: nothing may be thrown through
+        // it. The row stays unread and is tried again when looked at.
+        blad = tekstBledu(e);
+    }
+    self->m_wCzytaniu = false;
+    if (!blad.isEmpty()) {
+        emit self->fetchFailed(blad);
+        return false;
+    }
+    return true;
+}
+
+void DimListModel::wczytajOkno(int row)
+{
+    using db::sql::ListStep;
+    const int n = rowCount();
+    // A row read shortly before: read on forwards from it.
+    for (int r = row - 1; r >= 0 && r >= row - kOkno; --r) {
+        if (!wczytany(r))
+            continue;
+        if (miejsce(r).id == 0)
+            break;
+        const db::sql::ListKey k = klucz(r);
+        const int ile = qMin(row - r + kOkno, n - r - 1);
+        const int got = wczytaj(db::sql::listWindowQuery(m_filtr, ListStep::After, &k, ile), r + 1,
+                                ile, false);
+        for (int i = got; i <= row - r - 1; ++i) // the list ended early: given up
+            oznaczPusty(r + 1 + i);
+        return;
+    }
+    // A row read shortly after: read on backwards from it.
+    for (int r = row + 1; r < n && r <= row + kOkno; ++r) {
+        if (!wczytany(r))
+            continue;
+        if (miejsce(r).id == 0)
+            break;
+        const db::sql::ListKey k = klucz(r);
+        const int ile = qMin(r - row + kOkno, r);
+        const int got = wczytaj(db::sql::listWindowQuery(m_filtr, ListStep::Before, &k, ile), r - 1,
+                                ile, true);
+        for (int i = got; i <= r - row - 1; ++i)
+            oznaczPusty(r - 1 - i);
+        return;
+    }
+    // Far from every row read: the key at the place of a window holding
+    // the row, counted from the nearer end, and the window read from it.
+    int od = qMax(0, qMin(row - kOkno / 4, n - kOkno));
+    const bool odKonca = od > n / 2;
+    const std::optional<db::sql::ListKey> k = kluczZ(
+        db::sql::listKeyAtQuery(m_filtr, odKonca ? n - 1 - od : od, odKonca));
+    int got = 0;
+    if (k)
+        got = wczytaj(db::sql::listWindowQuery(m_filtr, ListStep::AtOrAfter, &*k, kOkno), od,
+                      qMin(kOkno, n - od), false);
+    for (int i = od + got; i <= row; ++i)
+        if (!wczytany(i))
+            oznaczPusty(i);
+}
+
+void DimListModel::oznaczPusty(int row)
+{
+    // A row the count promised that a read did not give (rows removed
+    // meanwhile): shown empty, not read again and again while painting.
+    miejsce(row).flagi |= kWczytany;
+    ++m_wczytane;
+}
+
+bool DimListModel::fetchedAll() const
+{
+    return m_total >= 0 && m_wczytane >= m_total;
 }
 
 QString DimListModel::text(const Wiersz& w, int k) const
@@ -162,66 +346,66 @@ QString DimListModel::text(const Wiersz& w, int k) const
     return QString::fromUtf8(m_bloki[w.blok].get() + off, w.dl[k]);
 }
 
-bool DimListModel::fetchedAll() const
-{
-    return m_end;
-}
-
 int DimListModel::locate(int id)
 {
-    for (size_t i = 0; i < m_rows.size(); ++i)
-        if (m_rows[i].id == id)
-            return int(i);
-    // Larger batches than the grid's: the row may be far down the list.
-    int batch = kPaczka;
-    while (!m_end) {
-        const size_t from = m_rows.size();
-        std::vector<Wiersz> more;
-        more.reserve(size_t(batch));
-        try {
-            read(batch, more);
-        } catch (...) {
-            resetCursor();
-            if (!more.empty()) {
-                beginInsertRows(QModelIndex(), int(from), int(from + more.size()) - 1);
-                m_rows.insert(m_rows.end(), more.begin(), more.end());
-                endInsertRows();
-            }
-            throw;
+    if (!m_tra || id == 0)
+        return -1;
+    for (int r = 0, n = rowCount(); r < n; ++r)
+        if (wczytany(r) && miejsce(r).id == id)
+            return r;
+    if (m_koniec)
+        return -1; // every row is read
+    const std::optional<db::sql::ListKey> k = kluczZ(db::sql::listKeyOfQuery(m_filtr, id));
+    if (!k)
+        return -1;
+    using db::sql::ListStep;
+    // Its place is the number of rows before it; the rows after the screen
+    // around it stay uncounted until someone scrolls there.
+    const int row = liczba(db::sql::listCountBeforeQuery(m_filtr, *k));
+    if (m_total >= 0 && row >= m_total)
+        return -1; // added since the count: the next reopening shows it
+    if (!wczytany(row)) {
+        const int przed = qMin(row, kPaczka);
+        if (przed > 0 && !wczytany(row - 1))
+            wczytaj(db::sql::listWindowQuery(m_filtr, ListStep::Before, &*k, przed), row - 1, przed,
+                    true);
+        const int ile = m_total >= 0 ? qMin(kPaczka, m_total - row) : kPaczka + 1;
+        const int got = wczytaj(db::sql::listWindowQuery(m_filtr, ListStep::AtOrAfter, &*k, ile),
+                                row, ile, false);
+        if (m_total < 0) {
+            if (got < ile)
+                ustawLiczbe(row + got); // the window reached the end: counted
+            else
+                dopiszZnane(row + got);
         }
-        if (more.empty())
-            break;
-        beginInsertRows(QModelIndex(), int(from), int(from + more.size()) - 1);
-        m_rows.insert(m_rows.end(), more.begin(), more.end());
-        endInsertRows();
-        for (size_t i = from; i < m_rows.size(); ++i)
-            if (m_rows[i].id == id)
-                return int(i);
-        batch = qMin(batch * 2, 4096);
     }
-    return -1;
+    return wczytany(row) && miejsce(row).id == id ? row : -1;
 }
 
 int DimListModel::idAt(int row) const
 {
-    return row >= 0 && row < int(m_rows.size()) ? m_rows[size_t(row)].id : 0;
+    const Wiersz* w = wiersz(row);
+    return w ? w->id : 0;
 }
 
 int DimListModel::statAt(int row) const
 {
-    return row >= 0 && row < int(m_rows.size()) ? m_rows[size_t(row)].stat : 0;
+    const Wiersz* w = wiersz(row);
+    return w ? w->stat : 0;
 }
 
 QString DimListModel::keyAt(int row) const
 {
-    return row >= 0 && row < int(m_rows.size()) ? text(m_rows[size_t(row)], 7) : QString();
+    const Wiersz* w = wiersz(row);
+    return w ? text(*w, 7) : QString();
 }
 
 QString DimListModel::textAt(int row, int column) const
 {
-    if (row < 0 || row >= int(m_rows.size()) || column < 0 || column >= 7)
+    if (column < 0 || column >= 7)
         return {};
-    return text(m_rows[size_t(row)], column);
+    const Wiersz* w = wiersz(row);
+    return w ? text(*w, column) : QString();
 }
 
 const Dokumentacja& DimListModel::fullRow(int row)
@@ -255,7 +439,7 @@ void DimListModel::setIndicatorRow(int row)
 
 int DimListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : (m_total >= 0 ? m_total : m_poczatek);
 }
 
 int DimListModel::columnCount(const QModelIndex& parent) const
@@ -265,22 +449,24 @@ int DimListModel::columnCount(const QModelIndex& parent) const
 
 QVariant DimListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= int(m_rows.size()))
+    if (!index.isValid())
         return {};
-    const Wiersz& w = m_rows[size_t(index.row())];
+    if (role == FieldRole)
+        return kolumny().at(index.column()).pole;
+    if (role != Qt::DisplayRole && role != IdRole && role != StatRole && role != KeyRole)
+        return {};
+    const Wiersz* w = wiersz(index.row());
+    if (!w)
+        return {};
     switch (role) {
     case Qt::DisplayRole:
-        return text(w, index.column());
+        return text(*w, index.column());
     case IdRole:
-        return int(w.id);
+        return int(w->id);
     case StatRole:
-        return int(w.stat);
-    case KeyRole:
-        return text(w, 7);
-    case FieldRole:
-        return kolumny().at(index.column()).pole;
+        return int(w->stat);
     default:
-        return {};
+        return text(*w, 7);
     }
 }
 
@@ -314,32 +500,21 @@ QVariant DimListModel::headerData(int section, Qt::Orientation orientation, int 
 
 bool DimListModel::canFetchMore(const QModelIndex& parent) const
 {
-    return !parent.isValid() && !m_end;
+    return !parent.isValid() && m_tra && m_total < 0;
 }
 
 void DimListModel::fetchMore(const QModelIndex& parent)
 {
-    if (parent.isValid() || m_end)
+    if (parent.isValid() || !m_tra || m_total >= 0)
         return;
-    const size_t from = m_rows.size();
-    std::vector<Wiersz> more;
-    more.reserve(kPaczka);
-    QString blad;
     try {
-        read(kPaczka, more);
+        count();
     } catch (const std::exception& e) {
-        // Called by the grid while it paints or scrolls: nothing may be
-        // thrown through it. The list ends where reading stopped.
-        resetCursor();
-        blad = tekstBledu(e);
+        // Called by the grid while it scrolls: nothing may be thrown
+        // through it. The list stays as long as it was read.
+        ustawLiczbe(m_poczatek);
+        emit fetchFailed(tekstBledu(e));
     }
-    if (!more.empty()) {
-        beginInsertRows(QModelIndex(), int(from), int(from + more.size()) - 1);
-        m_rows.insert(m_rows.end(), more.begin(), more.end());
-        endInsertRows();
-    }
-    if (!blad.isEmpty())
-        emit fetchFailed(blad);
 }
 
 } // namespace trelix

@@ -222,8 +222,7 @@ void TFrame1::OpenDim(bool zachowajWiersz)
     // The first read fills the grid's screen and one row below it, so the
     // grid does not ask for more before it has painted.
     const int ekran = g->viewport()->height() / kWysokoscWiersza + 2;
-    m_lista->model()->open(m_dbf->IBT1, db::sql::listQuery(f), cOrder,
-                           g->isVisible() ? qMax(2, ekran) : DimListModel::kPaczka);
+    m_lista->model()->open(m_dbf->IBT1, f, g->isVisible() ? qMax(2, ekran) : DimListModel::kPaczka);
     d->szukanyListy = f.search;
 
     int wiersz = id > 0 ? m_lista->model()->locate(id) : -1;
@@ -287,6 +286,21 @@ bool TFrame1::GDb1KeyPress(QKeyEvent* event)
     return z.pochloniety;
 }
 
+void TFrame1::GDb1NaKoniec(bool koniec)
+{
+    if (!isListOpen())
+        return;
+    DimListModel* m = m_lista->model();
+    m->count();
+    if (m->rowCount() == 0)
+        return;
+    QTableView* g = m_lista->grid();
+    const QModelIndex ix =
+        m->index(koniec ? m->rowCount() - 1 : 0, qMax(0, g->currentIndex().column()));
+    g->setCurrentIndex(ix);
+    g->scrollTo(ix);
+}
+
 void TFrame1::GDb1GetCellParams()
 {
     const QString s = szukany();
@@ -327,6 +341,13 @@ bool TFrame1::eventFilter(QObject* watched, QEvent* event)
             !(k->modifiers() & ~Qt::KeypadModifier)) {
             if (!isEmpty() && m_lista->grid()->currentIndex().isValid())
                 emit pokazSzczegoly();
+            return true;
+        }
+        // Ctrl+Home and Ctrl+End: the first and the last row of the whole
+        // list, in the current column.
+        if ((k->key() == Qt::Key_Home || k->key() == Qt::Key_End) &&
+            (k->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+            zObsluga([&] { GDb1NaKoniec(k->key() == Qt::Key_End); });
             return true;
         }
         bool pochloniety = false;

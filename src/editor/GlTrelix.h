@@ -114,6 +114,9 @@ public:
     void GDb1TitleBtnClick(int column);
     bool GDb1KeyPress(QKeyEvent* event);
     void GDb1GetCellParams();
+    // Ctrl+End (koniec) and Ctrl+Home: the last or the first row of the
+    // whole list becomes current, in the current column.
+    void GDb1NaKoniec(bool koniec);
 
     // Consecutive failed attempts after which NrDokWRoku gives up.
     static constexpr int kProbyNumeru = zapis::kProbyNumeru;

@@ -181,29 +181,6 @@ void wykonajKrok(db::Attachment& att, const Krok& krok)
     tra.commit();
 }
 
-// The indexes of a fresh database that an older one lacks (the list's
-// ordering and search indexes came one by one over the versions).
-void dodajBrakujaceIndeksy(db::Attachment& att)
-{
-    db::Transaction tra(att);
-    tra.start();
-    QSet<QString> sa;
-    {
-        db::Statement q(tra, db::sql::indeksyBazy());
-        db::ResultSet rs = q.open();
-        while (rs.next())
-            sa.insert(rs.field(0).asString().toUpper());
-    }
-    tra.commit();
-    for (const QString& s : db::sql::indeksySchematu()) {
-        if (sa.contains(db::sql::nazwaIndeksu(s)))
-            continue;
-        tra.start();
-        wykonaj(tra, s);
-        tra.commit();
-    }
-}
-
 } // namespace
 
 QString bezIstniejacychKolumn(const QString& instrukcja, const QSet<QString>& istniejace)
@@ -241,8 +218,9 @@ int zmienWersje(const QString& baza)
         wykonajKrok(att, krok);
         vp = krok.cel;
     }
+    // The list's indexes came one by one over the versions.
     if (stara)
-        dodajBrakujaceIndeksy(att);
+        db::uzgodnijIndeksy(att);
     // The reached version once more, also when no step was due.
     db::Transaction tra(att);
     tra.start();

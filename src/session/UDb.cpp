@@ -11,6 +11,8 @@
 #include <QLibrary>
 #include <QStandardPaths>
 
+#include <cstdio>
+
 namespace trelix {
 
 namespace {
@@ -301,6 +303,16 @@ bool TFDbf::DataModuleCreate()
     }
     if (vp < db::kSchemaVersion && !aktualizujSchemat())
         return false;
+    // A database made by an earlier build of this version may lack the
+    // list's current indexes; the list still works without them, only
+    // slower, so a refusal (another workstation using DIM, a user who may
+    // not change the tables) is noted and tried again at the next start.
+    try {
+        db::uzgodnijIndeksy(IBDB1);
+    } catch (const db::DbError& e) {
+        std::fprintf(stderr, "Trelix: indeksy listy nie zostały uzgodnione: %s\n",
+                     e.message().toLocal8Bit().constData());
+    }
     try {
         CztDaneFirmy();
     } catch (const db::DbError& e) {

@@ -79,6 +79,7 @@ private slots:
     void failingBodyReturnsMinusTwo();
     void overlongTextRefusedByServer();
     void viewWithoutSecondTank();
+    void indexesBroughtInLine();
     void inactiveComponentStillNamed();
     void changeEventPosted_data();
     void changeEventPosted();
@@ -298,6 +299,44 @@ void TstSchema::viewWithoutSecondTank()
     QVERIFY(!rs.next());
     rs.close();
     tra.commit();
+}
+
+namespace {
+
+QString indeksy(Attachment& att)
+{
+    return test::jedna(att, QStringLiteral(
+                                "SELECT LIST(N, ',') FROM (SELECT TRIM(RDB$INDEX_NAME) N FROM "
+                                "RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1)"))
+        .toString();
+}
+
+} // namespace
+
+// A database of this version made by an earlier build has the list's old
+// single-column indexes and none of the (column, ID) ones: they are
+// brought in line with the schema, once.
+void TstSchema::indexesBroughtInLine()
+{
+    const ConnectParams p = m_fx.create(QStringLiteral("indeksy.fdb"));
+    ConnectParams owner = p;
+    if (test::serverMode()) {
+        owner.user = QStringLiteral("SYSDBA");
+        owner.password = test::sysdbaPassword();
+    }
+    Attachment att = test::attach(owner);
+    const QString swieze = indeksy(att);
+    for (const char* n : {"DIM_NAZWISKO_ID", "DIM_NAZWISKO_ID_D", "DIM_NRDOK_ID"})
+        att.executeImmediate(QStringLiteral("DROP INDEX ") + QLatin1String(n));
+    att.executeImmediate(QStringLiteral("CREATE INDEX DIM_NAZWISKO ON DIM (NAZWISKO)"));
+    att.executeImmediate(
+        QStringLiteral("CREATE INDEX DIM_NRDOK ON DIM COMPUTED BY (KODZ||' '||NRPOJ||' '||WROKU)"));
+    QVERIFY(indeksy(att) != swieze);
+
+    QCOMPARE(uzgodnijIndeksy(att), 5);
+    QCOMPARE(indeksy(att), swieze);
+    QCOMPARE(uzgodnijIndeksy(att), 0);
+    att.drop();
 }
 
 void TstSchema::inactiveComponentStillNamed()
