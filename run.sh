@@ -10,7 +10,9 @@ root=$(pwd -P)
 bash scripts/setup.sh
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build
+# Only what the demo runs (target demo: the program, the database creator,
+# the stand-in service, the migration library); ./test.sh builds the rest.
+cmake --build build --target demo
 
 bin="$root/build/bin"
 database="$bin/Dane/trelix.fdb"

@@ -408,9 +408,44 @@ QString TFDbf::nazwaSerwera(const QString& path, int nRSerw)
     }
 }
 
+QString TFDbf::hostZeSciezki(const QString& path)
+{
+    if (path.startsWith(QStringLiteral("\\\\")))
+        return {};
+    // An IPv6 address is written in brackets; its colons do not end the
+    // host.
+    qsizetype from = 0;
+    if (path.startsWith(u'[')) {
+        from = path.indexOf(u']');
+        if (from < 0)
+            return {};
+    }
+    const qsizetype colon = path.indexOf(u':', from);
+    // None, or a drive letter, or inet://host:port/path and its kind.
+    if (colon <= 1 || QStringView(path).mid(colon).startsWith(u"://"))
+        return {};
+    const QString host = path.left(colon);
+    if (host.contains(u'\\'))
+        return {};
+    const qsizetype slash = host.indexOf(u'/', from);
+    const QStringView name = QStringView(host).left(slash < 0 ? host.size() : slash);
+    const QStringView port = slash < 0 ? QStringView() : QStringView(host).mid(slash + 1);
+    if (name.isEmpty() || (slash >= 0 && (port.isEmpty() || port.contains(u'/'))))
+        return {}; // a local path with a colon in it
+    return host;
+}
+
+QString TFDbf::serwerUslug(const QString& path, int nRSerw)
+{
+    // A name that says which server holds the database says where its
+    // users are kept too; RSerw is for the names that do not.
+    const QString host = hostZeSciezki(path);
+    return host.isEmpty() ? nazwaSerwera(path, nRSerw) : host;
+}
+
 bool TFDbf::AddUserIB(const QString& path, int nRSerw)
 {
-    const QString server = nazwaSerwera(path, nRSerw);
+    const QString server = serwerUslug(path, nRSerw);
     QString password = cHasloSysdba;
     for (;;) {
         try {

@@ -103,11 +103,19 @@ public:
     // has been shown); true when the profile has been read.
     bool DataModuleCreate();
 
-    // Adds the program's user to the server holding `path`; nRSerw says how
-    // the server name is found in it (0 localhost, 1 before the first
-    // colon, 2 a \\server\ share name).
+    // Adds the program's user to the server holding `path` (serwerUslug).
     bool AddUserIB(const QString& path, int nRSerw);
+    // The server whose services add the user: the host, with its port, of
+    // a "host:path" or "host/port:path" name; for any other name the one
+    // nazwaSerwera finds by nRSerw.
+    static QString serwerUslug(const QString& path, int nRSerw);
+    // The server name by the ini's RSerw: 0 localhost, 1 before the first
+    // colon, 2 a \\server\ share name.
     static QString nazwaSerwera(const QString& path, int nRSerw);
+    // The host ("host" or "host/port") that a "host:path" or
+    // "host/port:path" name names; empty for a local path, a drive path,
+    // a \\server\share name or a URL form (inet://...).
+    static QString hostZeSciezki(const QString& path);
 
     void CztDaneFirmy();
 

@@ -1,12 +1,20 @@
-// The program as a child process for the tests that end it with a signal:
-// the real run, with the login typed in as a user would and, when asked,
-// a documentation opened for editing with a change typed into it. It says
-// on standard output where it stopped: "logowanie", "okno" or "edycja".
+// The program as a child process for the tests that end it with a signal
+// or start it on a workstation of their own: the real run, with the login
+// typed in as a user would and, when asked, a documentation opened for
+// editing with a change typed into it. It says on standard output where it
+// stopped: "logowanie", "okno", "edycja", or "lista N" (the main window
+// with N rows in its list, all of them read).
 //
-//   program_helper logowanie|okno|edycja
+// Before the login, the prompt for the server administrator's password is
+// answered with PROGRAM_HELPER_SYSDBA (cancelled when that is not set) and
+// said as "haslo sysdba"; a start-up message is said as "komunikat: TEXT"
+// and closed, so a start that fails ends instead of waiting for a click.
+//
+//   program_helper logowanie|okno|edycja|lista
 #include "common/ListaTest.h"
 #include "DemoDb.h"
 
+#include "app/HasSys.h"
 #include "app/Program.h"
 #include "app/UGl.h"
 #include "editor/GlTrelix.h"
@@ -15,7 +23,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMetaObject>
+#include <QTableView>
 #include <QTimer>
 
 #include <cstdio>
@@ -38,8 +48,32 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Velgora"));
     const QString etap = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
 
+    // The start-up's dialogs, until the login shows.
+    QTimer startowe;
+    startowe.setInterval(20);
+    QObject::connect(&startowe, &QTimer::timeout, [] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (auto* haslo = qobject_cast<TFHasSys*>(w)) {
+            powiedz("haslo sysdba");
+            const QString sysdba = qEnvironmentVariable("PROGRAM_HELPER_SYSDBA");
+            if (sysdba.isEmpty()) {
+                haslo->reject();
+                return;
+            }
+            haslo->findChild<QLineEdit*>(QStringLiteral("EHaslo"))->setText(sysdba);
+            haslo->accept();
+        } else if (auto* box = qobject_cast<QMessageBox*>(w)) {
+            powiedz((QStringLiteral("komunikat: ") + box->text().replace(u'\n', u' '))
+                        .toUtf8()
+                        .constData());
+            box->done(QMessageBox::Ok);
+        }
+    });
+    startowe.start();
+
     PrzebiegProgramu p;
     p.poPokazaniuLogowania = [&](QDialog& d) {
+        startowe.stop();
         if (etap == QLatin1String("logowanie")) {
             powiedz("logowanie");
             return;
@@ -59,6 +93,13 @@ int main(int argc, char** argv)
         // come first.
         if (!w.frame()->isListOpen()) {
             QTimer::singleShot(20, &w, [&] { wOknie(w); });
+            return;
+        }
+        if (etap == QLatin1String("lista")) {
+            QAbstractItemModel* m = w.frame()->grid()->model();
+            while (m->canFetchMore({}))
+                m->fetchMore({});
+            powiedz(qPrintable(QStringLiteral("lista %1").arg(m->rowCount())));
             return;
         }
         if (etap != QLatin1String("edycja")) {

@@ -104,6 +104,8 @@ private slots:
     void missingDatabaseFile();
     void serverNames_data();
     void serverNames();
+    void servicesServer_data();
+    void servicesServer();
     void unknownUserProvisionedAfterPrompts_data();
     void unknownUserProvisionedAfterPrompts();
     void migrationLibrary_data();
@@ -306,17 +308,55 @@ void TstStartup::serverNames()
     QCOMPARE(TFDbf::nazwaSerwera(path, rserw), server);
 }
 
+void TstStartup::servicesServer_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("rserw");
+    QTest::addColumn<QString>("server");
+    // A name with a host: that host, whatever RSerw says.
+    QTest::newRow("host, RSerw 0")
+        << "dbserver:/var/lib/firebird/3.0/data/trelix.fdb" << 0 << "dbserver";
+    QTest::newRow("host and port, RSerw 0")
+        << "127.0.0.1/3051:/srv/trelix.fdb" << 0 << "127.0.0.1/3051";
+    QTest::newRow("host and port, RSerw 2")
+        << "10.1.1.5/3051:/data/trelix.fdb" << 2 << "10.1.1.5/3051";
+    QTest::newRow("host, Windows path") << "srv:C:\\data\\trelix.fdb" << 0 << "srv";
+    QTest::newRow("IPv6 with port") << "[fe80::1]/3051:/srv/trelix.fdb" << 0 << "[fe80::1]/3051";
+    // No host in the name: RSerw decides as before.
+    QTest::newRow("drive path, RSerw 0") << "C:\\dane\\trelix.fdb" << 0 << "localhost";
+    QTest::newRow("drive path, RSerw 2") << "C:\\dane\\trelix.fdb" << 2 << "C:\\";
+    QTest::newRow("share, RSerw 2") << "\\\\serwer\\dane\\trelix.fdb" << 2 << "\\\\";
+    QTest::newRow("local file") << "/srv/trelix.fdb" << 0 << "localhost";
+    QTest::newRow("colon in a local path") << "/srv/a:b.fdb" << 0 << "localhost";
+    QTest::newRow("empty port") << "srv/:/x.fdb" << 0 << "localhost";
+    QTest::newRow("URL form") << "inet://srv:3051//srv/trelix.fdb" << 0 << "localhost";
+}
+
+void TstStartup::servicesServer()
+{
+    QFETCH(QString, path);
+    QFETCH(int, rserw);
+    QFETCH(QString, server);
+    QCOMPARE(TFDbf::serwerUslug(path, rserw), server);
+}
+
 void TstStartup::unknownUserProvisionedAfterPrompts_data()
 {
+    QTest::addColumn<QVariant>("rserw"); // invalid: not in the ini file
     QTest::addColumn<QStringList>("answers");
     QTest::addColumn<bool>("started");
     QTest::addColumn<int>("prompts");
-    QTest::newRow("three wrong, then right") << QStringList{"a", "b", "c", "<sysdba>"} << true << 4;
-    QTest::newRow("cancelled") << QStringList{"a", "<cancel>"} << false << 2;
+    // DataPath alone names the server and its port: the user is added there.
+    QTest::newRow("DataPath only") << QVariant() << QStringList{"<sysdba>"} << true << 1;
+    QTest::newRow("RSerw 0") << QVariant(0) << QStringList{"<sysdba>"} << true << 1;
+    QTest::newRow("three wrong, then right")
+        << QVariant(1) << QStringList{"a", "b", "c", "<sysdba>"} << true << 4;
+    QTest::newRow("cancelled") << QVariant() << QStringList{"a", "<cancel>"} << false << 2;
 }
 
 void TstStartup::unknownUserProvisionedAfterPrompts()
 {
+    QFETCH(QVariant, rserw);
     QFETCH(QStringList, answers);
     QFETCH(bool, started);
     QFETCH(int, prompts);
@@ -339,9 +379,9 @@ void TstStartup::unknownUserProvisionedAfterPrompts()
     }
     Install in;
     in.writeRegistry(in.inst.dfPath, p.database);
-    {
+    if (rserw.isValid()) {
         QSettings ini = in.ini();
-        ini.setValue(QStringLiteral("baza/RSerw"), 1);
+        ini.setValue(QStringLiteral("baza/RSerw"), rserw);
     }
     FakeUi ui;
     for (const QString& a : answers)

@@ -1,4 +1,7 @@
-// trelix-mkdb OUTPUT.fdb [--demo-records N]: writes the delivered database.
+// trelix-mkdb OUTPUT.fdb [--demo-records N] [--user NAME --password PASSWORD]:
+// writes the delivered database, as a local file or through a server
+// (host:path, host/port:path), where the program's own user may not create
+// databases: --user SYSDBA there.
 #include "DemoDb.h"
 
 #include "db/Schema.h"
@@ -20,7 +23,9 @@ int main(int argc, char** argv)
         "Writes a ready Trelix database: schema, demo dictionaries, demo workshop."));
     cl.addHelpOption();
     cl.addPositionalArgument(QStringLiteral("OUTPUT"),
-                             QStringLiteral("database file to create (or host:path on a server)"));
+                             QStringLiteral("database file to create, or host:path or "
+                                            "host/port:path to have a server create it "
+                                            "(as --user, e.g. SYSDBA)"));
     QCommandLineOption records(QStringLiteral("demo-records"),
                                QStringLiteral("add N varied documentation records"),
                                QStringLiteral("N"), QStringLiteral("0"));
