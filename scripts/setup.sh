@@ -21,6 +21,10 @@ packages=(
   # stand-in central service (tools/central): HTTPS library, certificates,
   # and the client its test drives it with
   libcpp-httplib-dev openssl curl
+  # the Debian package (packaging/, tests/pakiet): its dependency scan, the
+  # user manual's HTML, and the checks of the package, its desktop entry and
+  # its AppStream file
+  dpkg-dev pandoc lintian desktop-file-utils appstream
 )
 
 # Second character of db:Status-Abbrev is the current state; 'i' = installed.
