@@ -1,10 +1,28 @@
 // Paints the cells of the documentation list: light grey every other row,
 // cancelled documentations in red, and, in the selected row, the part of
 // the ordering column that matches the search text in green.
+//
+// A screen of the grid is some 300 cells and is painted again on every
+// move of the current row, so a cell is painted without the round trips of
+// the generic path: the texts and the status come straight from a
+// DimListModel, the colours are chosen once a row, and the shaped glyphs
+// of the texts are kept (by the text: makes, models and towns repeat from
+// row to row) so a repaint only blits glyphs. A text whose glyphs
+// stay inside the cell is drawn without a clip; a longer one is clipped at
+// the cell's edge as before.
 #pragma once
 
+#include "DimListRules.h"
+
+#include <QFont>
+#include <QGlyphRun>
+#include <QHash>
+#include <QList>
+#include <QRectF>
 #include <QString>
 #include <QStyledItemDelegate>
+
+class QPaintDevice;
 
 namespace trelix {
 
@@ -25,8 +43,45 @@ public:
     // The text rectangle of a cell: 2 pixels in from its left and top edge.
     static QRect textRect(const QRect& cell);
 
+    // Texts whose glyphs are kept at most (about seven screens of cells);
+    // beyond it the kept texts are dropped and shaped again as painted.
+    static constexpr int kTeksty = 2048;
+    int cachedTexts() const { return int(m_teksty.size()); }
+
 private:
+    // A text shaped once in the cell font: its glyph runs from the origin
+    // of its line, how far above the baseline that line starts, and where
+    // its glyphs reach relative to the baseline start.
+    struct Uklad {
+        QList<QGlyphRun> przebiegi;
+        qreal wznios = 0;
+        QRectF zasieg;
+        bool prosty = false; // false: drawn by the painter's own text path
+    };
+
+    const Uklad& uklad(const QString& tekst, const QFont& font, QPaintDevice* urzadzenie) const;
+    // Draws `tekst` with its baseline starting at `linia`, clipped to `komorka`
+    // unless its glyphs stay inside it.
+    void rysuj(QPainter* painter, const QPointF& linia, const QRect& komorka,
+               const QString& tekst) const;
+    const lista::KoloryKomorki& kolory(int stat, bool zaznaczony, int wiersz,
+                                       const QPalette& paleta) const;
+
     QString m_search;
+
+    mutable QHash<QString, Uklad> m_teksty;
+    mutable QFont m_font; // the font the kept texts are shaped in
+    mutable int m_dpi = 0; // and the resolution of the device they were for
+
+    // The colours of the row painted last.
+    struct KoloryWiersza {
+        int wiersz = -1;
+        int stat = 0;
+        bool zaznaczony = false;
+        qint64 paleta = 0;
+        lista::KoloryKomorki k;
+    };
+    mutable KoloryWiersza m_kolory;
 };
 
 } // namespace trelix
