@@ -182,6 +182,11 @@ QString indeksyBazy()
                           "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0");
 }
 
+QString przejrzyjDim()
+{
+    return QStringLiteral("SELECT COUNT(*) FROM DIM");
+}
+
 QString kolumnyTabeli()
 {
     return QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) AS NAZWA FROM RDB$RELATION_FIELDS "

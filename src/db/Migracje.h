@@ -47,6 +47,12 @@ QString nazwaIndeksu(const QString& createIndex);
 // Names of the database's own indexes, trimmed.
 QString indeksyBazy();
 
+// Reads every row of DIM (SELECT COUNT(*) FROM DIM). The reading
+// attachment removes the old versions that an UPDATE of every row left, so
+// that the engine's background collector does not work on them while
+// later steps change the table and its indexes.
+QString przejrzyjDim();
+
 // Column names of a table, trimmed, in position order; parameter: the table
 // name in capitals.
 QString kolumnyTabeli();

@@ -142,6 +142,24 @@ void zmienTypPojemnosci(db::Attachment& att)
     tra.commit();
 }
 
+// An UPDATE of every row leaves an old version of each. Firebird 3's
+// background collector removes them on its own thread and evaluates the
+// table's expression indexes for that; when a metadata change of the table
+// or of such an index runs at the same time, the engine can stop the
+// database with an internal consistency check ("invalid SEND request").
+// Reading every row here removes them on this connection first.
+void przejrzyjDim(db::Attachment& att)
+{
+    db::Transaction tra(att);
+    tra.start();
+    {
+        db::Statement q(tra, db::sql::przejrzyjDim());
+        db::ResultSet rs = q.open();
+        rs.next();
+    }
+    tra.commit();
+}
+
 void wykonajKrok(db::Attachment& att, const Krok& krok)
 {
     db::Transaction tra(att);
@@ -179,6 +197,8 @@ void wykonajKrok(db::Attachment& att, const Krok& krok)
         wykonaj(tra, s);
     wykonaj(tra, db::sql::zapiszWersje(krok.cel));
     tra.commit();
+    if (!zmianyDanych.isEmpty())
+        przejrzyjDim(att);
 }
 
 } // namespace

@@ -124,11 +124,19 @@ QString skryptSchematu(const Opcje& o)
         zamien(s, QStringLiteral("  V      NUMERIC(5,1),"), QStringLiteral("  V      %1,").arg(typV));
     }
     if (o.wersja < 2401) {
-        // Nor had they the list's indexes on DIM.
+        // Their list had single-column indexes, the number's as an
+        // expression, instead of the (column, ID) ones of both directions.
         static const QRegularExpression indeks(
-            QStringLiteral(R"(^CREATE (DESCENDING )?INDEX DIM_.*\n)"),
+            QStringLiteral(R"(^CREATE (DESCENDING )?INDEX DIM_\w+_ID(_D)? .*\n)"),
             QRegularExpression::MultilineOption);
         s.remove(indeks);
+        s += QStringLiteral(
+            "\nCREATE INDEX DIM_NAZWISKO ON DIM (NAZWISKO)^\n"
+            "CREATE INDEX DIM_IMIE ON DIM (IMIE)^\n"
+            "CREATE INDEX DIM_MIASTO ON DIM (MIASTO)^\n"
+            "CREATE INDEX DIM_MODEL ON DIM (MODEL)^\n"
+            "CREATE INDEX DIM_NRREJ ON DIM (NRREJ)^\n"
+            "CREATE INDEX DIM_NRDOK ON DIM COMPUTED BY (KODZ||' '||NRPOJ||' '||WROKU)^\n");
     }
     return bezLinii(s, nazwy);
 }
@@ -213,6 +221,8 @@ void przepisz(db::Attachment& zrodlo, db::Attachment& cel, int wersja)
         rs.close();
         tra.commit();
     }
+    // The source's one SYS row (its dictionary version) replaces ours.
+    wykonaj(cel, QStringLiteral("DELETE FROM SYS"));
     db::Transaction czyt(zrodlo);
     db::Transaction pis(cel);
     czyt.start();

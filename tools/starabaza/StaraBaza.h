@@ -3,8 +3,8 @@
 // that came later left out, ZBIORNIKI.V a whole number before 1202,
 // ECU.NAZWA 40 characters before 2202, V_DIM and NOWY_DIM without the
 // second tank before 2401, with only the rights an installation of those
-// versions gave and without the list's indexes on DIM), SYS.VP set to the
-// version.
+// versions gave and the list's indexes of those versions), SYS.VP set to
+// the version.
 #pragma once
 
 #include "db/Fb.h"
@@ -37,7 +37,7 @@ void dodajPrzyklad(db::Attachment& att, int wersja);
 
 // Copies the rows of every table of `zrodlo` (a current database, e.g. a
 // demo one) into the same table of `cel`, the columns both have; then
-// sets SYS.VP of `cel` back to `wersja`.
+// sets SYS.VP of `cel` (the source's one row) back to `wersja`.
 void przepisz(db::Attachment& zrodlo, db::Attachment& cel, int wersja);
 
 // `n` generated documentations (numbered surnames, Polish letters), written
