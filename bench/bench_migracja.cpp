@@ -3,7 +3,7 @@
 // Upgrades a version-1200 database holding N documentations (100,000 by
 // default), embedded, with the migration library's own code, and next to
 // it runs the same statements (every step, the version writes, the
-// indexes) as one isql-fb script on an identical copy. Prints the times
+// list indexes) as one isql-fb script on an identical copy. Prints the times
 // and PASS/MISS against the targets: under 60 s, at most 1.5x isql-fb.
 #include "StaraBaza.h"
 
@@ -44,9 +44,15 @@ QString skryptIsql(const QString& baza)
         else if (k.rodzaj == db::sql::KrokSchematu::Rodzaj::TypPojemnosci)
             s << db::sql::zmienTypPojemnosci() + u'^';
         s << db::sql::zapiszWersje(k.cel) + u'^' << QStringLiteral("COMMIT^");
+        if (k.skrypt.contains(QStringLiteral("UPDATE DIM")))
+            s << db::sql::przejrzyjDim() + u'^';
     }
+    // The old list indexes out, the (column, ID) ones in.
+    for (const QString& n : db::sql::indeksyWycofane())
+        s << db::sql::usunIndeks(n) + u'^';
     for (const QString& i : db::sql::indeksySchematu())
-        if (i.contains(QStringLiteral(" DIM_")))
+        if (db::sql::nazwaIndeksu(i).endsWith(QStringLiteral("_ID")) ||
+            db::sql::nazwaIndeksu(i).endsWith(QStringLiteral("_ID_D")))
             s << i + u'^';
     s << db::sql::zapiszWersje(db::kSchemaVersion) + u'^' << QStringLiteral("COMMIT^");
     return s.join(u'\n') + u'\n';
