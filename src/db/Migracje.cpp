@@ -144,13 +144,17 @@ QStringList uprawnieniaSchematu()
 
 QStringList indeksySchematu()
 {
-    QStringList out;
-    for (const QString& s : splitScript(schemaScript())) {
-        const QString t = bezKomentarzy(s);
-        if (!nazwaIndeksu(t).isEmpty())
-            out.append(t);
-    }
-    return out;
+    // Read at every start-up: the script is split once.
+    static const QStringList indeksy = [] {
+        QStringList out;
+        for (const QString& s : splitScript(schemaScript())) {
+            const QString t = bezKomentarzy(s);
+            if (!nazwaIndeksu(t).isEmpty())
+                out.append(t);
+        }
+        return out;
+    }();
+    return indeksy;
 }
 
 QStringList indeksyWycofane()

@@ -7,6 +7,7 @@
 // workstation, started while the first one runs, logs in without asking.
 // Both show the whole documentation list. Each program is a process of its
 // own with its own settings, runtime and temporary folders.
+#include "common/Stanowisko.h"
 #include "common/TestDb.h"
 
 #include "db/Fb.h"
@@ -27,26 +28,14 @@ namespace {
 
 const int kRekordy = 25;
 
-// One workstation: its system settings folder (Velgora/Trelix.conf), common
-// data folder, TEMP and runtime folder.
+// One workstation with the program running on it.
 struct Stanowisko {
-    QTemporaryDir dir;
+    test::Stanowisko miejsce;
     QProcess program;
 
     explicit Stanowisko(const QString& dataPath)
+        : miejsce(QStringLiteral("DataPath=%1\n").arg(dataPath))
     {
-        const QDir d(dir.path());
-        for (const char* f : {"xdg/Velgora", "ProgramData/Trelix", "tmp", "runtime"})
-            d.mkpath(QLatin1String(f));
-        QFile::setPermissions(d.filePath(QStringLiteral("runtime")),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QFile conf(confFile());
-        if (conf.open(QIODevice::WriteOnly))
-            conf.write(QStringLiteral("[General]\nDataPath=%1\n").arg(dataPath).toUtf8());
-        // No central service here: its port refuses at once.
-        QFile ini(d.filePath(QStringLiteral("ProgramData/Trelix/Trelix.ini")));
-        if (ini.open(QIODevice::WriteOnly))
-            ini.write("[opcje]\nUrlVel=127.0.0.1:1\n");
     }
     ~Stanowisko()
     {
@@ -55,17 +44,11 @@ struct Stanowisko {
             program.waitForFinished();
         }
     }
-    QString confFile() const { return dir.filePath(QStringLiteral("xdg/Velgora/Trelix.conf")); }
+    QString confFile() const { return miejsce.confFile(); }
 
     void uruchom(const QString& sysdba)
     {
-        const QDir d(dir.path());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("XDG_CONFIG_DIRS"), d.filePath(QStringLiteral("xdg")));
-        env.insert(QStringLiteral("ALLUSERSPROFILE"), d.filePath(QStringLiteral("ProgramData")));
-        env.insert(QStringLiteral("TEMP"), d.filePath(QStringLiteral("tmp")));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), d.filePath(QStringLiteral("runtime")));
+        QProcessEnvironment env = miejsce.srodowisko();
         env.remove(QStringLiteral("PROGRAM_HELPER_SYSDBA"));
         if (!sysdba.isEmpty())
             env.insert(QStringLiteral("PROGRAM_HELPER_SYSDBA"), sysdba);

@@ -3,6 +3,7 @@
 // being edited: exit status 0, the edit not saved (and said so), the
 // database connection gone, the one-copy channel removed. The program runs
 // as a child process on a demo database, embedded or through the server.
+#include "common/Stanowisko.h"
 #include "common/TestDb.h"
 #include "DemoDb.h"
 
@@ -25,7 +26,7 @@ private slots:
 
 private:
     test::TestDb m_db;
-    QTemporaryDir m_inst;
+    std::unique_ptr<test::Stanowisko> m_inst;
     db::ConnectParams m_params;
 };
 
@@ -38,25 +39,10 @@ void TstSygnaly::initTestCase()
     demo::addRecords(att, 20);
     att.close();
 
-    // The installation the child finds: its settings, common data and
-    // temporary folders, and a runtime folder of its own for the one-copy
-    // channel.
-    const QDir d(m_inst.path());
-    for (const char* f : {"xdg/Velgora", "ProgramData", "tmp", "runtime"})
-        QVERIFY(d.mkpath(QLatin1String(f)));
-    QFile::setPermissions(d.filePath(QStringLiteral("runtime")),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    // No central service here: its port refuses at once.
-    QVERIFY(d.mkpath(QStringLiteral("ProgramData/Trelix")));
-    QFile ini(d.filePath(QStringLiteral("ProgramData/Trelix/Trelix.ini")));
-    QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.write("[opcje]\nUrlVel=127.0.0.1:1\n");
-    ini.close();
-    QFile conf(d.filePath(QStringLiteral("xdg/Velgora/Trelix.conf")));
-    QVERIFY(conf.open(QIODevice::WriteOnly));
-    conf.write(QStringLiteral("[General]\nPath=%1/\nDataPath=%2\n")
-                   .arg(QFileInfo(QStringLiteral(PROGRAM_HELPER)).absolutePath(), m_params.database)
-                   .toUtf8());
+    // The installation the child finds: its settings beside the helper.
+    m_inst = std::make_unique<test::Stanowisko>(
+        QStringLiteral("Path=%1/\nDataPath=%2\n")
+            .arg(QFileInfo(QStringLiteral(PROGRAM_HELPER)).absolutePath(), m_params.database));
 }
 
 void TstSygnaly::endsInOrder_data()
@@ -75,15 +61,8 @@ void TstSygnaly::endsInOrder()
 {
     QFETCH(QString, etap);
     QFETCH(int, sygnal);
-    const QDir d(m_inst.path());
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("XDG_CONFIG_DIRS"), d.filePath(QStringLiteral("xdg")));
-    env.insert(QStringLiteral("ALLUSERSPROFILE"), d.filePath(QStringLiteral("ProgramData")));
-    env.insert(QStringLiteral("TEMP"), d.filePath(QStringLiteral("tmp")));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), d.filePath(QStringLiteral("runtime")));
-    p.setProcessEnvironment(env);
+    p.setProcessEnvironment(m_inst->srodowisko());
     p.start(QStringLiteral(PROGRAM_HELPER), {etap});
     QVERIFY(p.waitForStarted());
     auto zabij = qScopeGuard([&] {
@@ -101,7 +80,7 @@ void TstSygnaly::endsInOrder()
         else
             break;
     QCOMPARE(QString::fromUtf8(wyjscie).trimmed(), etap);
-    const QString kanal = d.filePath(QStringLiteral("runtime/Trelix"));
+    const QString kanal = m_inst->kanal();
     QVERIFY(QFileInfo::exists(kanal));
 
     ::kill(pid_t(p.processId()), sygnal);

@@ -179,4 +179,33 @@ QVariant jedna(db::Attachment& att, const QString& sql)
     return v;
 }
 
+int zapiszDim(db::Procedure& p, const QMap<QString, QVariant>& pola)
+{
+    p.clear();
+    p.set(QStringLiteral("NID"), 0);
+    for (const QString& n : p.inputNames()) {
+        if (n == QLatin1String("NID"))
+            continue;
+        if ((n.startsWith(u'C') && n != QLatin1String("COJB") && n != QLatin1String("COPB")) ||
+            n.startsWith(u'B') || n == QLatin1String("ERRBENZ") || n == QLatin1String("UWAGIBENZ"))
+            p.set(n, QString());
+        else
+            p.set(n, 0);
+    }
+    p.set(QStringLiteral("CKODZ"), QStringLiteral("DEMO-001"));
+    p.set(QStringLiteral("CVER"), QStringLiteral("TRX2402D2411"));
+    for (auto it = pola.constBegin(); it != pola.constEnd(); ++it)
+        p.set(it.key(), it.value());
+    const int id = p.execute()[QStringLiteral("NOK")].asInt();
+    if (id <= 0)
+        throw db::DbError(QStringLiteral("NOWY_DIM refused the record"));
+    return id;
+}
+
+int zapiszDim(db::Transaction& tra, const QMap<QString, QVariant>& pola)
+{
+    db::Procedure p(tra, QStringLiteral("NOWY_DIM"));
+    return zapiszDim(p, pola);
+}
+
 } // namespace trelix::test

@@ -6,7 +6,9 @@
 
 #include "db/Fb.h"
 
+#include <QMap>
 #include <QTemporaryDir>
+#include <QVariant>
 
 namespace trelix::test {
 
@@ -51,6 +53,12 @@ db::Attachment attach(const db::ConnectParams& p);
 // The first column of the first row of `sql`, read in a transaction of its
 // own on `att`; invalid when there is no row.
 QVariant jedna(db::Attachment& att, const QString& sql);
+
+// A documentation as the editor saves it through NOWY_DIM: every parameter
+// set (texts empty, numbers 0, workshop code DEMO-001), then the given ones.
+// Returns its new ID; throws DbError when the procedure refuses it.
+int zapiszDim(db::Procedure& nowyDim, const QMap<QString, QVariant>& pola);
+int zapiszDim(db::Transaction& tra, const QMap<QString, QVariant>& pola);
 
 } // namespace trelix::test
 

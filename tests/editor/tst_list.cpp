@@ -32,37 +32,6 @@ const int kRok = QDate::currentDate().year();
 const QString kRr = rr(kRok);        // this year, two digits
 const QString kRrPop = rr(kRok - 1); // last year
 
-// A documentation as the editor saves it: every NOWY_DIM parameter set,
-// then the given ones.
-int zapisz(Procedure& p, const QMap<QString, QVariant>& pola)
-{
-    p.clear();
-    p.set("NID", 0);
-    for (const QString& n : p.inputNames()) {
-        if (n == QLatin1String("NID"))
-            continue;
-        if ((n.startsWith(u'C') && n != QLatin1String("COJB") && n != QLatin1String("COPB")) ||
-            n.startsWith(u'B') || n == QLatin1String("ERRBENZ") || n == QLatin1String("UWAGIBENZ"))
-            p.set(n, QString());
-        else
-            p.set(n, 0);
-    }
-    p.set("CKODZ", QStringLiteral("DEMO-001"));
-    p.set("CVER", QStringLiteral("TRX2402D2411"));
-    for (auto it = pola.constBegin(); it != pola.constEnd(); ++it)
-        p.set(it.key(), it.value());
-    const int id = p.execute()["NOK"].asInt();
-    if (id <= 0)
-        throw DbError(QStringLiteral("NOWY_DIM refused the record"));
-    return id;
-}
-
-int zapisz(Transaction& tra, const QMap<QString, QVariant>& pola)
-{
-    Procedure p(tra, QStringLiteral("NOWY_DIM"));
-    return zapisz(p, pola);
-}
-
 void ustaw(Transaction& tra, int id, int stat, const QString& nrPoj = {}, const QString& wRoku = {})
 {
     if (stat)
@@ -227,7 +196,7 @@ void TstList::initTestCase()
     };
     for (const R& r : rekordy) {
         const QString nazwisko = QString::fromUtf8(r.nazwisko);
-        const int id = zapisz(
+        const int id = test::zapiszDim(
             tra, {{"CNAZWISKO", nazwisko},
                   {"CIMIE", QString::fromUtf8(r.imie)},
                   {"CMIASTO", QString::fromUtf8(r.miasto)},
@@ -337,8 +306,8 @@ void TstList::searchHoldsTheLongestColumn()
     {
         Attachment att = test::attach(p);
         Transaction tra(att);
-        zapisz(tra, {{"CNAZWISKO", QStringLiteral("KRÓTKA")}});
-        zapisz(tra, {{"CNAZWISKO", dluga}});
+        test::zapiszDim(tra, {{"CNAZWISKO", QStringLiteral("KRÓTKA")}});
+        test::zapiszDim(tra, {{"CNAZWISKO", dluga}});
         tra.commit();
     }
     Stanowisko s(p);
@@ -785,8 +754,8 @@ void TstList::eventRefresh()
     int pierwszy = 0;
     {
         Transaction tra(inny);
-        pierwszy = zapisz(tra, {{"CNAZWISKO", QStringLiteral("Adamski")}});
-        zapisz(tra, {{"CNAZWISKO", QStringLiteral("Zieliński")}});
+        pierwszy = test::zapiszDim(tra, {{"CNAZWISKO", QStringLiteral("Adamski")}});
+        test::zapiszDim(tra, {{"CNAZWISKO", QStringLiteral("Zieliński")}});
         tra.commit();
     }
     Stanowisko s(p);
@@ -801,7 +770,7 @@ void TstList::eventRefresh()
     const int przed = s.przewiniecia;
 
     Transaction tra(inny);
-    const int nowy = zapisz(tra, {{"CNAZWISKO", QStringLiteral("Baran")}});
+    const int nowy = test::zapiszDim(tra, {{"CNAZWISKO", QStringLiteral("Baran")}});
     tra.commit();
 
     if (editing) {
@@ -826,7 +795,7 @@ void TstList::eventRefresh()
     QCOMPARE(s.przewiniecia, przed + 1);
     s.frm->unregisterEvents();
     Transaction tra2(inny);
-    zapisz(tra2, {{"CNAZWISKO", QStringLiteral("Cieślak")}});
+    test::zapiszDim(tra2, {{"CNAZWISKO", QStringLiteral("Cieślak")}});
     tra2.commit();
     QTest::qWait(300);
     QCOMPARE(s.przewiniecia, przed + 1);
@@ -844,7 +813,7 @@ void TstList::lazyFetch()
         Transaction tra(att);
         Procedure proc(tra, QStringLiteral("NOWY_DIM"));
         for (int i = 0; i < kWiersze; ++i)
-            zapisz(proc, {{"CNAZWISKO", QStringLiteral("Nazwisko %1").arg(i, 5, 10, QChar(u'0'))}});
+            test::zapiszDim(proc, {{"CNAZWISKO", QStringLiteral("Nazwisko %1").arg(i, 5, 10, QChar(u'0'))}});
         tra.commit();
     }
     Stanowisko s(p);

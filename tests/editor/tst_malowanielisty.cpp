@@ -64,30 +64,6 @@ public:
     }
 };
 
-int zapisz(Transaction& tra, const QMap<QString, QVariant>& pola)
-{
-    Procedure p(tra, QStringLiteral("NOWY_DIM"));
-    p.clear();
-    p.set("NID", 0);
-    for (const QString& n : p.inputNames()) {
-        if (n == QLatin1String("NID"))
-            continue;
-        if ((n.startsWith(u'C') && n != QLatin1String("COJB") && n != QLatin1String("COPB")) ||
-            n.startsWith(u'B') || n == QLatin1String("ERRBENZ") || n == QLatin1String("UWAGIBENZ"))
-            p.set(n, QString());
-        else
-            p.set(n, 0);
-    }
-    p.set("CKODZ", QStringLiteral("DEMO-001"));
-    p.set("CVER", QStringLiteral("TRX2402D2411"));
-    for (auto it = pola.constBegin(); it != pola.constEnd(); ++it)
-        p.set(it.key(), it.value());
-    const int id = p.execute()["NOK"].asInt();
-    if (id <= 0)
-        throw DbError(QStringLiteral("NOWY_DIM refused the record"));
-    return id;
-}
-
 QImage obraz(QWidget* w)
 {
     QImage img(w->size(), QImage::Format_ARGB32_Premultiplied);
@@ -157,7 +133,7 @@ void TstMalowanieListy::initTestCase()
         {"ffi fl WAVAW Tj yjg", "Pabianice", 1, nullptr},
     };
     for (const R& r : rekordy) {
-        const int id = zapisz(tra, {{"CNAZWISKO", QString::fromUtf8(r.nazwisko)},
+        const int id = test::zapiszDim(tra, {{"CNAZWISKO", QString::fromUtf8(r.nazwisko)},
                                     {"CIMIE", QStringLiteral("Jan")},
                                     {"CMIASTO", QString::fromUtf8(r.miasto)},
                                     {"CNRREJ", QStringLiteral("EL 10001")},

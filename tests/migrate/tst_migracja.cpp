@@ -7,6 +7,7 @@
 // server.
 #include "OpisSchematu.h"
 #include "StaraBaza.h"
+#include "common/Stanowisko.h"
 #include "common/TestDb.h"
 #include "DemoDb.h"
 
@@ -430,31 +431,11 @@ void TstMigracja::programNaStarejBazie()
     }
     zrodlo.close();
 
-    QTemporaryDir inst;
-    const QDir d(inst.path());
-    for (const char* f : {"xdg/Velgora", "ProgramData/Trelix", "tmp", "runtime"})
-        QVERIFY(d.mkpath(QLatin1String(f)));
-    QFile::setPermissions(d.filePath(QStringLiteral("runtime")),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QFile ini(d.filePath(QStringLiteral("ProgramData/Trelix/Trelix.ini")));
-    QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.write("[opcje]\nUrlVel=127.0.0.1:1\n");
-    ini.close();
-    QFile conf(d.filePath(QStringLiteral("xdg/Velgora/Trelix.conf")));
-    QVERIFY(conf.open(QIODevice::WriteOnly));
-    conf.write(QStringLiteral("[General]\nPath=%1/\nDataPath=%2\n")
-                   .arg(QFileInfo(QStringLiteral(PROGRAM_HELPER)).absolutePath(), p.database)
-                   .toUtf8());
-    conf.close();
-
+    const test::Stanowisko inst(
+        QStringLiteral("Path=%1/\nDataPath=%2\n")
+            .arg(QFileInfo(QStringLiteral(PROGRAM_HELPER)).absolutePath(), p.database));
     QProcess prog;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("XDG_CONFIG_DIRS"), d.filePath(QStringLiteral("xdg")));
-    env.insert(QStringLiteral("ALLUSERSPROFILE"), d.filePath(QStringLiteral("ProgramData")));
-    env.insert(QStringLiteral("TEMP"), d.filePath(QStringLiteral("tmp")));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), d.filePath(QStringLiteral("runtime")));
-    prog.setProcessEnvironment(env);
+    prog.setProcessEnvironment(inst.srodowisko());
     prog.start(QStringLiteral(PROGRAM_HELPER), {QStringLiteral("lista")});
     QVERIFY(prog.waitForStarted());
     QByteArray wyjscie;

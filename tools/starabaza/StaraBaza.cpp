@@ -1,5 +1,6 @@
 #include "StaraBaza.h"
 
+#include "db/Migracje.h"
 #include "db/Script.h"
 #include "db/Sql.h"
 
@@ -82,8 +83,7 @@ QStringList kolumny(db::Attachment& att, const QString& tabela)
     tra.start();
     QStringList out;
     {
-        db::Statement q(tra, QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS "
-                                            "WHERE RDB$RELATION_NAME = ? ORDER BY RDB$FIELD_POSITION"));
+        db::Statement q(tra, db::sql::kolumnyTabeli());
         q.bind(0, tabela);
         db::ResultSet rs = q.open();
         while (rs.next())
