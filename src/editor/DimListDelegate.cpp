@@ -5,6 +5,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QTextLayout>
+#include <QVarLengthArray>
 #include <QWidget>
 
 namespace trelix {
@@ -55,8 +56,7 @@ const lista::KoloryKomorki& DimListDelegate::kolory(int stat, bool zaznaczony, i
     return c.k;
 }
 
-const DimListDelegate::Uklad& DimListDelegate::uklad(const QString& tekst, const QFont& font,
-                                                      QPaintDevice* urzadzenie) const
+void DimListDelegate::sprawdzCzcionke(const QFont& font, QPaintDevice* urzadzenie) const
 {
     const int dpi = urzadzenie ? urzadzenie->logicalDpiY() : 0;
     if (dpi != m_dpi || font != m_font) {
@@ -64,6 +64,11 @@ const DimListDelegate::Uklad& DimListDelegate::uklad(const QString& tekst, const
         m_font = font;
         m_dpi = dpi;
     }
+}
+
+const DimListDelegate::Uklad& DimListDelegate::uklad(const QString& tekst, const QFont& font,
+                                                      QPaintDevice* urzadzenie) const
+{
     auto it = m_teksty.constFind(tekst);
     if (it != m_teksty.constEnd())
         return *it;
@@ -94,6 +99,13 @@ const DimListDelegate::Uklad& DimListDelegate::uklad(const QString& tekst, const
     // Antialiased edges may reach a pixel past the glyphs' boxes.
     u.zasieg.adjust(-1, -1, 1, 1);
     u.prosty = true;
+    if (u.przebiegi.size() == 1 && !u.przebiegi.front().flags()) {
+        const QGlyphRun& g = u.przebiegi.front();
+        u.czcionka = g.rawFont();
+        u.glify = g.glyphIndexes();
+        u.pozycje = g.positions();
+        u.jedenPrzebieg = u.czcionka.isValid() && u.glify.size() == u.pozycje.size();
+    }
     return u;
 }
 
@@ -103,9 +115,10 @@ void DimListDelegate::rysuj(QPainter* painter, const QPointF& linia, const QRect
     // The kept texts have no right-to-left characters: laid out left to
     // right, as the painter's automatic direction lays them out too.
     static const Uklad zwykly;
-    const Uklad& u = painter->layoutDirection() != Qt::RightToLeft
-                         ? uklad(tekst, painter->font(), painter->device())
-                         : zwykly;
+    const bool ltr = painter->layoutDirection() != Qt::RightToLeft;
+    if (ltr)
+        sprawdzCzcionke(painter->font(), painter->device());
+    const Uklad& u = ltr ? uklad(tekst, painter->font(), painter->device()) : zwykly;
     if (!u.prosty) {
         painter->save();
         painter->setClipRect(komorka);
@@ -165,6 +178,153 @@ void DimListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
                 painter->setPen(lista::kolorZielony());
                 rysuj(painter, linia, option.rect, tekst.left(n));
             }
+        }
+    }
+}
+
+bool DimListDelegate::opaqueBackgrounds(const QPalette& paleta)
+{
+    for (const int stat : {0, 4})
+        for (const bool zaznaczony : {false, true})
+            for (const int wiersz : {0, 1})
+                if (lista::koloryKomorki(stat, zaznaczony, wiersz, paleta).tlo.alpha() != 255)
+                    return false;
+    return true;
+}
+
+QList<DimListDelegate::Wyglad> DimListDelegate::describeCells(const DimListModel& model,
+                                                             const QList<Komorka>& komorki,
+                                                             const QPalette& paleta) const
+{
+    QList<Wyglad> wyglady(komorki.size());
+    int wiersz = -1;
+    int stat = 0;
+    for (qsizetype i = 0; i < komorki.size(); ++i) {
+        const Komorka& c = komorki.at(i);
+        if (c.wiersz != wiersz) {
+            wiersz = c.wiersz;
+            stat = model.statAt(wiersz);
+        }
+        const lista::KoloryKomorki& k = kolory(stat, c.zaznaczony, wiersz, paleta);
+        Wyglad& w = wyglady[i];
+        w.tekst = model.textAt(c.wiersz, c.kolumna);
+        w.tlo = k.tlo;
+        w.kolor = k.tekst;
+        if (c.zaznaczony && !m_search.isEmpty() && !w.tekst.isEmpty() &&
+            DimListModel::kolumny().value(c.kolumna).pole.compare(model.order(),
+                                                                  Qt::CaseInsensitive) == 0)
+            w.zielony = lista::dlugoscDopasowania(w.tekst, model.keyAt(c.wiersz),
+                                                  int(m_search.size()));
+    }
+    return wyglady;
+}
+
+void DimListDelegate::paintCells(QPainter* painter, const QStyleOptionViewItem& option,
+                                 const QList<Komorka>& komorki, const QList<Wyglad>& wyglady,
+                                 int odstep, const QColor& tlo) const
+{
+    const qsizetype n = qMin(komorki.size(), wyglady.size());
+
+    // The backgrounds: a run of neighbouring cells of a row in one colour is
+    // one rectangle.
+    QRect pas;
+    QColor kolorPasa;
+    auto wypelnij = [&] {
+        if (pas.isValid() && kolorPasa != tlo)
+            painter->fillRect(pas, kolorPasa);
+        pas = QRect();
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        const QRect& r = komorki.at(i).rect;
+        const QColor& k = wyglady.at(i).tlo;
+        if (pas.isValid() && r.isValid() && kolorPasa == k && r.top() == pas.top() &&
+            r.bottom() == pas.bottom() && r.left() == pas.right() + 1 + odstep) {
+            pas.setRight(r.right());
+        } else {
+            wypelnij();
+            pas = r;
+            kolorPasa = k;
+        }
+    }
+    wypelnij();
+
+    // The texts. Those that stay inside their cells in one run are
+    // gathered by font and colour: the cells do not overlap, so the order
+    // of their glyphs across cells changes no pixel, and a glyph lands
+    // where its own run would put it (the same sum of the run's origin and
+    // the glyph's position). The others, and the green part of the
+    // selected row, follow one at a time.
+    painter->setFont(option.font);
+    const QFont& font = painter->font();
+    QPaintDevice* urzadzenie = painter->device();
+    const bool ltr = painter->layoutDirection() != Qt::RightToLeft;
+    if (ltr)
+        sprawdzCzcionke(font, urzadzenie);
+    const int wznios = option.fontMetrics.ascent();
+
+    struct Partia {
+        QRawFont czcionka;
+        QColor kolor;
+        QList<quint32> glify;
+        QList<QPointF> pozycje;
+    };
+    QVarLengthArray<Partia, 4> partie;
+    struct Osobno {
+        qsizetype i;
+        bool caly; // the whole text (not gathered)
+    };
+    QVarLengthArray<Osobno, 16> osobno;
+
+    for (qsizetype i = 0; i < n; ++i) {
+        const QRect& komorka = komorki.at(i).rect;
+        const Wyglad& w = wyglady.at(i);
+        if (w.tekst.isEmpty())
+            continue;
+        bool zebrany = false;
+        if (ltr) {
+            const Uklad& u = uklad(w.tekst, font, urzadzenie);
+            const QRect r = textRect(komorka);
+            const QPointF linia(r.left(), r.top() + wznios);
+            if (u.jedenPrzebieg && QRectF(komorka).contains(u.zasieg.translated(linia))) {
+                Partia* p = nullptr;
+                for (Partia& q : partie)
+                    if (q.kolor == w.kolor && q.czcionka == u.czcionka)
+                        p = &q;
+                if (!p) {
+                    partie.append(Partia{u.czcionka, w.kolor, {}, {}});
+                    p = &partie.back();
+                }
+                const QPointF poczatek(linia.x(), linia.y() - u.wznios);
+                p->glify.append(u.glify);
+                for (const QPointF& g : u.pozycje)
+                    p->pozycje.append(poczatek + g);
+                zebrany = true;
+            }
+        }
+        if (!zebrany || w.zielony > 0)
+            osobno.append(Osobno{i, !zebrany});
+    }
+
+    for (const Partia& p : partie) {
+        QGlyphRun g;
+        g.setRawFont(p.czcionka);
+        g.setGlyphIndexes(p.glify);
+        g.setPositions(p.pozycje);
+        painter->setPen(p.kolor);
+        painter->drawGlyphRun(QPointF(), g);
+    }
+    for (const Osobno& o : osobno) {
+        const QRect& komorka = komorki.at(o.i).rect;
+        const Wyglad& w = wyglady.at(o.i);
+        const QRect r = textRect(komorka);
+        const QPointF linia(r.left(), r.top() + wznios);
+        if (o.caly) {
+            painter->setPen(w.kolor);
+            rysuj(painter, linia, komorka, w.tekst);
+        }
+        if (w.zielony > 0) {
+            painter->setPen(lista::kolorZielony());
+            rysuj(painter, linia, komorka, w.tekst.left(w.zielony));
         }
     }
 }

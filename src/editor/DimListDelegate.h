@@ -10,6 +10,11 @@
 // row to row) so a repaint only blits glyphs. A text whose glyphs
 // stay inside the cell is drawn without a clip; a longer one is clipped at
 // the cell's edge as before.
+//
+// The list's own grid (SiatkaListy) hands over a whole band of cells at
+// once (paintCells): the backgrounds of a row go as one rectangle per
+// colour, and the glyphs of all texts that stay inside their cells as one
+// glyph run per font and colour, with the same pixels as cell by cell.
 #pragma once
 
 #include "DimListRules.h"
@@ -18,6 +23,8 @@
 #include <QGlyphRun>
 #include <QHash>
 #include <QList>
+#include <QPointF>
+#include <QRawFont>
 #include <QRectF>
 #include <QString>
 #include <QStyledItemDelegate>
@@ -25,6 +32,8 @@
 class QPaintDevice;
 
 namespace trelix {
+
+class DimListModel;
 
 class DimListDelegate : public QStyledItemDelegate
 {
@@ -43,6 +52,44 @@ public:
     // The text rectangle of a cell: 2 pixels in from its left and top edge.
     static QRect textRect(const QRect& cell);
 
+    // A cell handed to paintCells: its rectangle (as the view would give it
+    // to paint()), its row and column in the model, and whether it is
+    // selected.
+    struct Komorka {
+        QRect rect;
+        int wiersz = 0;
+        int kolumna = 0;
+        bool zaznaczony = false;
+    };
+    // What a cell shows: its text, background and text colours, and how
+    // many leading characters are written again in green. Cells alike in
+    // it and in their rectangles are painted alike, pixel for pixel.
+    struct Wyglad {
+        QString tekst;
+        QColor tlo;
+        QColor kolor;
+        int zielony = 0;
+        bool operator==(const Wyglad&) const = default;
+    };
+    // True when every background a cell may have in `paleta` is opaque, as
+    // paintCells requires.
+    static bool opaqueBackgrounds(const QPalette& paleta);
+    // What `komorki` of `model` show, as paint() would show them in a view
+    // whose palette is `paleta`.
+    QList<Wyglad> describeCells(const DimListModel& model, const QList<Komorka>& komorki,
+                                const QPalette& paleta) const;
+    // Paints `komorki` showing `wyglady`, given row by row from left to
+    // right, as paint() would one after another, with `option` the view's
+    // options for all of them; the view draws no panel under them (the
+    // backgrounds are opaque). Neighbouring cells of a row in one colour
+    // are filled as one rectangle over the `odstep` pixels between them,
+    // which the view's grid lines (opaque) paint over afterwards; a
+    // background of colour `tlo` (when valid: painted already) is not
+    // filled again.
+    void paintCells(QPainter* painter, const QStyleOptionViewItem& option,
+                    const QList<Komorka>& komorki, const QList<Wyglad>& wyglady, int odstep,
+                    const QColor& tlo) const;
+
     // Texts whose glyphs are kept at most (about seven screens of cells);
     // beyond it the kept texts are dropped and shaped again as painted.
     static constexpr int kTeksty = 2048;
@@ -57,8 +104,17 @@ private:
         qreal wznios = 0;
         QRectF zasieg;
         bool prosty = false; // false: drawn by the painter's own text path
+        // One run without decorations: its font, glyphs and their
+        // positions, for gathering with other texts' glyphs.
+        bool jedenPrzebieg = false;
+        QRawFont czcionka;
+        QList<quint32> glify;
+        QList<QPointF> pozycje;
     };
 
+    // Drops the kept texts when the font or the device's resolution changed.
+    void sprawdzCzcionke(const QFont& font, QPaintDevice* urzadzenie) const;
+    // The kept layout of `tekst` in the font checked last.
     const Uklad& uklad(const QString& tekst, const QFont& font, QPaintDevice* urzadzenie) const;
     // Draws `tekst` with its baseline starting at `linia`, clipped to `komorka`
     // unless its glyphs stay inside it.

@@ -1,5 +1,5 @@
-// The list page of the documentation frame: the grid GDb1 over the lazy
-// documentation list (DimListModel) with its cell painting
+// The list page of the documentation frame: the grid GDb1 (SiatkaListy)
+// over the lazy documentation list (DimListModel) with its cell painting
 // (DimListDelegate): titles, widths, 17-pixel rows, the row indicator.
 #pragma once
 

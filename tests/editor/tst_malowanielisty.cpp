@@ -3,7 +3,11 @@
 // by the plain algorithm below (every cell through the model's roles, with
 // the painter's own text path under a clip), on a table of cases: statuses,
 // the selected row, the matched prefix in green, texts clipped at the cell
-// edge, and texts the delegate leaves to the painter's own text path.
+// edge, and texts the delegate leaves to the painter's own text path. The
+// grid paints its rows in one pass and keeps them in an image: the first
+// painting, the copy from the image, and what the window shows after the
+// grid has repainted only what a change touched (selection, scrolling,
+// columns, search, palette, font) are each compared.
 #include "common/TestDb.h"
 
 #include "db/Fb.h"
@@ -11,11 +15,15 @@
 #include "editor/DimListDelegate.h"
 #include "editor/DimListModel.h"
 #include "editor/DimListRules.h"
+#include "editor/SiatkaListy.h"
 #include "editor/StronaListy.h"
 
 #include <QHeaderView>
 #include <QImage>
 #include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -72,6 +80,17 @@ QImage obraz(QWidget* w)
     return img;
 }
 
+// What the window shows of the widget (its backing store), as the widget's
+// own repaints left it.
+QImage ekran(QWidget* w)
+{
+    const QPoint p = w->mapTo(w->window(), QPoint(0, 0));
+    return w->screen()
+        ->grabWindow(w->window()->winId(), p.x(), p.y(), w->width(), w->height())
+        .toImage()
+        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
 // Where two pictures part first, for the failure message.
 QString roznica(const QImage& a, const QImage& b)
 {
@@ -99,6 +118,8 @@ private slots:
     void cleanup();
     void sameAsPlainPainting_data();
     void sameAsPlainPainting();
+    void repaintAfterChange_data();
+    void repaintAfterChange();
     void otherModels();
 
 private:
@@ -229,19 +250,119 @@ void TstMalowanieListy::sameAsPlainPainting()
     }
 
     QCoreApplication::processEvents(); // the grid's delayed layout
+    auto* siatka = qobject_cast<SiatkaListy*>(g);
+    QVERIFY(siatka);
     QWidget* komorki = g->viewport();
-    const QImage szybki = obraz(komorki);      // glyphs shaped as painted
-    const QImage zapamietany = obraz(komorki); // glyphs kept from the first painting
+    const int przebiegi = siatka->onePassPaints();
+    const QImage szybki = obraz(komorki); // glyphs shaped as painted
+    const int wiersze = siatka->paintedRows();
+    const QImage zapamietany = obraz(komorki); // rows copied from the kept image
     QVERIFY(strona.delegate()->cachedTexts() > 0);
+    QCOMPARE(siatka->onePassPaints(), przebiegi + 2);
+    QCOMPARE(siatka->paintedRows(), wiersze);
 
     auto* zwykly = new ZwyklyDelegate;
     zwykly->setParent(&strona);
     zwykly->szukany = search;
     g->setItemDelegate(zwykly);
     const QImage wzor = obraz(komorki);
+    QCOMPARE(siatka->onePassPaints(), przebiegi + 2); // the plain painting is QTableView's
 
     QVERIFY2(szybki == wzor, qPrintable(roznica(szybki, wzor)));
     QVERIFY2(zapamietany == wzor, qPrintable(roznica(zapamietany, wzor)));
+}
+
+void TstMalowanieListy::repaintAfterChange_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("selection moved down") << "selection";
+    QTest::newRow("scrolled two rows") << "scroll";
+    QTest::newRow("scrolled one column") << "scroll sideways";
+    QTest::newRow("column widened") << "width";
+    QTest::newRow("column hidden") << "hide";
+    QTest::newRow("columns swapped") << "move";
+    QTest::newRow("search typed") << "search";
+    QTest::newRow("selection colour") << "palette";
+    QTest::newRow("larger font") << "font";
+    QTest::newRow("grid off") << "grid";
+    QTest::newRow("list reopened in another order") << "order";
+}
+
+// The grid on screen, changed after its rows were painted and kept: what
+// it repaints of itself, and a painting from scratch, against the plain
+// painting of the changed grid.
+void TstMalowanieListy::repaintAfterChange()
+{
+    QFETCH(QString, change);
+    TRELIX_REQUIRE_DB(m_fx);
+
+    StronaListy strona;
+    strona.resize(520, 100); // a few rows and columns: room to scroll
+    strona.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&strona));
+    QTableView* g = strona.grid();
+    auto* siatka = qobject_cast<SiatkaListy*>(g);
+    QVERIFY(siatka);
+    m_tra = std::make_unique<Transaction>(*m_att);
+    m_tra->start();
+    sql::ListFilter filtr;
+    filtr.order = QStringLiteral("NAZWISKO");
+    strona.model()->open(*m_tra, filtr);
+    g->setCurrentIndex(strona.model()->index(1, 0));
+    g->setFocus();
+    QCoreApplication::processEvents();
+    const int przed = siatka->onePassPaints();
+    QVERIFY(!ekran(g->viewport()).isNull());
+    QVERIFY(siatka->paintedRows() > 0);
+
+    if (change == QLatin1String("selection")) {
+        QTest::keyClick(g, Qt::Key_Down);
+    } else if (change == QLatin1String("scroll")) {
+        g->verticalScrollBar()->setValue(g->verticalScrollBar()->value() + 2);
+    } else if (change == QLatin1String("scroll sideways")) {
+        QVERIFY(g->horizontalScrollBar()->maximum() > 0);
+        g->horizontalScrollBar()->setValue(1);
+    } else if (change == QLatin1String("width")) {
+        g->setColumnWidth(0, g->columnWidth(0) + 23);
+    } else if (change == QLatin1String("hide")) {
+        g->setColumnHidden(1, true);
+    } else if (change == QLatin1String("move")) {
+        g->horizontalHeader()->swapSections(0, 2);
+    } else if (change == QLatin1String("search")) {
+        strona.delegate()->setSearch(QStringLiteral("KOW"));
+        g->setCurrentIndex(strona.model()->index(0, 0)); // Kowal
+        g->viewport()->update();
+    } else if (change == QLatin1String("palette")) {
+        QPalette p = g->palette();
+        p.setColor(QPalette::Highlight, QColor(20, 90, 30));
+        g->setPalette(p);
+    } else if (change == QLatin1String("font")) {
+        QFont f = g->font();
+        f.setPointSize(10);
+        g->setFont(f);
+    } else if (change == QLatin1String("grid")) {
+        g->setShowGrid(false);
+    } else if (change == QLatin1String("order")) {
+        strona.model()->close();
+        filtr.order = QStringLiteral("MIASTO");
+        strona.model()->open(*m_tra, filtr);
+        g->setCurrentIndex(strona.model()->index(3, 0));
+    } else {
+        QFAIL("unknown change");
+    }
+    QTest::qWait(50); // the grid repaints what changed (columns after a zero timer)
+    QWidget* komorki = g->viewport();
+    const QImage naEkranie = ekran(komorki);
+    const QImage odNowa = obraz(komorki);
+    QVERIFY(siatka->onePassPaints() > przed);
+
+    auto* zwykly = new ZwyklyDelegate;
+    zwykly->setParent(&strona);
+    zwykly->szukany = strona.delegate()->search();
+    g->setItemDelegate(zwykly);
+    const QImage wzor = obraz(komorki);
+    QVERIFY2(naEkranie == wzor, qPrintable(roznica(naEkranie, wzor)));
+    QVERIFY2(odNowa == wzor, qPrintable(roznica(odNowa, wzor)));
 }
 
 // A model other than the list's own goes through the model's roles.
