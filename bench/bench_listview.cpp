@@ -230,6 +230,13 @@ int main(int argc, char** argv)
             QThread::sleep(5);
         }
     }
+    // As the program's start-up does: selectivities that fit the table.
+    try {
+        if (const int n = db::odswiezStatystyki(dbf.IBDB1))
+            std::printf("index selectivities worked out again: %d indexes\n", n);
+    } catch (const db::DbError& e) {
+        std::fprintf(stderr, "bench_listview: %s\n", qPrintable(e.message()));
+    }
     db::Attachment second; // the other workstation
     second.open(params);
     qint64 total = 0;

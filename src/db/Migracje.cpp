@@ -186,6 +186,23 @@ QString indeksyBazy()
                           "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0");
 }
 
+QString statystykiDim()
+{
+    return QStringLiteral("SELECT TRIM(RDB$INDEX_NAME), RDB$STATISTICS FROM RDB$INDICES "
+                          "WHERE RDB$RELATION_NAME = 'DIM'");
+}
+
+QString szacunekWierszyDim()
+{
+    return QStringLiteral("SELECT COALESCE(GEN_ID(GEN_DIM, 0) - "
+                          "(SELECT FIRST 1 ID FROM DIM ORDER BY ID) + 1, 0) FROM RDB$DATABASE");
+}
+
+QString przeliczStatystyke(const QString& nazwa)
+{
+    return QStringLiteral("SET STATISTICS INDEX ") + nazwa;
+}
+
 QString przejrzyjDim()
 {
     return QStringLiteral("SELECT COUNT(*) FROM DIM");

@@ -46,6 +46,14 @@ QString usunIndeks(const QString& nazwa); // DROP INDEX <nazwa>
 QString nazwaIndeksu(const QString& createIndex);
 // Names of the database's own indexes, trimmed.
 QString indeksyBazy();
+// DIM's indexes (trimmed names) with their selectivity as last worked out
+// (RDB$STATISTICS; 0 when never, e.g. made on an empty table).
+QString statystykiDim();
+// About how many rows DIM holds: the IDs from the lowest to the
+// generator's value (0 for an empty table).
+QString szacunekWierszyDim();
+// SET STATISTICS INDEX <nazwa>: the selectivity worked out again.
+QString przeliczStatystyke(const QString& nazwa);
 
 // Reads every row of DIM (SELECT COUNT(*) FROM DIM). The reading
 // attachment removes the old versions that an UPDATE of every row left, so

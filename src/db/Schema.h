@@ -30,4 +30,15 @@ void createDatabase(Attachment& att, const ConnectParams& params);
 // workstation using DIM while an index is dropped).
 int uzgodnijIndeksy(Attachment& att);
 
+// Works out DIM's index selectivities again when they no longer fit the
+// table (never worked out, as for indexes made on the empty table, or the
+// table has grown or shrunk more than twofold since). Firebird chooses
+// its plans by them: with none, it read a window of the list ordered by
+// the primary key and sorted tens of thousands of rows instead of reading
+// the (column, ID) index. Tables of fewer than kWierszeStatystyk rows are
+// left alone. Returns how many indexes were worked out. Throws DbError
+// (e.g. a user who may not change the tables).
+constexpr int kWierszeStatystyk = 1000;
+int odswiezStatystyki(Attachment& att);
+
 } // namespace trelix::db

@@ -84,6 +84,12 @@ bool byNumber(const QString& order)
 }
 
 const QString kListColumns = QStringLiteral("KodZ||' '||NrPoj||' '||WRoku as NrDok,v.* FROM V_DIM v");
+// What the list keeps of a row, from DIM and the make's name: the columns
+// of V_DIM that it shows, the status and the number's parts. The view's
+// other twenty joins are left to the whole row (listRowQuery).
+const QString kListRowColumns = QStringLiteral(
+    "v.ID,v.STAT,v.NAZWISKO,v.IMIE,v.MIASTO,M.MARKA,v.MODEL,v.NRREJ,v.KODZ,v.NRPOJ,v.WROKU,"
+    "v.KodZ||' '||v.NrPoj||' '||v.WRoku AS NRDOK FROM DIM v LEFT JOIN MARKA M ON v.IDMARKA=M.ID");
 
 // The list's conditions joined by " and ": the base condition's own text
 // (without its " WHERE "), the search, the year.
@@ -211,28 +217,49 @@ QString listQuery(const ListFilter& f)
            listOrderBy(f, false);
 }
 
-QString listWindowQuery(const ListFilter& f, ListStep step, const ListKey* key, int count)
+QString listWindowQuery(const ListFilter& f, ListStep step, const ListKey* key, int count,
+                        int skip)
 {
     const QString cond = listConditions(f);
     const bool desc = step == ListStep::Before;
-    const QString first = QStringLiteral("SELECT FIRST ") + QString::number(qMax(1, count)) + u' ';
+    count = qMax(1, count);
+    skip = qMax(0, skip);
+    auto first = [](int n, int s) {
+        return QStringLiteral("SELECT FIRST ") + QString::number(n) +
+               (s > 0 ? QStringLiteral(" SKIP ") + QString::number(s) : QString()) + u' ';
+    };
     if (!key)
-        return first + kListColumns + where(cond) + listOrderBy(f, desc);
+        return first(count, skip) + kListColumns + where(cond) + listOrderBy(f, desc);
     const QStringList parts = sideOfKey(f, step, *key);
     if (parts.size() == 1)
-        return first + kListColumns + where(cond, u'(' + parts.first() + u')') + listOrderBy(f, desc);
+        return first(count, skip) + kListColumns + where(cond, u'(' + parts.first() + u')') +
+               listOrderBy(f, desc);
     // One ordered, limited read per range, and the few rows they give put
-    // in order once more.
+    // in order once more (the rows passed over are passed over there).
     QString u;
     for (int i = 0; i < parts.size(); ++i) {
         if (i > 0)
             u += QStringLiteral(" UNION ALL ");
-        u += QStringLiteral("SELECT * FROM (") + first + kListColumns +
+        u += QStringLiteral("SELECT * FROM (") + first(count + skip, 0) + kListColumns +
              where(cond, u'(' + parts.at(i) + u')') + listOrderBy(f, desc) + QStringLiteral(") w") +
              QString::number(i);
     }
-    return first + QStringLiteral("* FROM (") + u + QStringLiteral(") w") +
+    return first(count, skip) + QStringLiteral("* FROM (") + u + QStringLiteral(") w") +
            orderBy(f.order, desc, QStringLiteral("ID"));
+}
+
+QStringList listWindowParts(const ListFilter& f, ListStep step, const ListKey* key, int count)
+{
+    const QString cond = listConditions(f);
+    const bool desc = step == ListStep::Before;
+    const QString first =
+        QStringLiteral("SELECT FIRST ") + QString::number(qMax(1, count)) + u' ' + kListRowColumns;
+    if (!key)
+        return {first + where(cond) + listOrderBy(f, desc)};
+    QStringList parts;
+    for (const QString& side : sideOfKey(f, step, *key))
+        parts << first + where(cond, u'(' + side + u')') + listOrderBy(f, desc);
+    return parts;
 }
 
 QString listCountQuery(const ListFilter& f)
@@ -260,6 +287,48 @@ QString listKeyOfQuery(const ListFilter& f, int id)
 {
     return QStringLiteral("SELECT v.ID,") + orderValue(f) + QStringLiteral(" AS K") +
            narrowFrom(f) + where(listConditions(f), QStringLiteral("v.ID=") + QString::number(id));
+}
+
+QString listSampleQuery(const ListFilter& f, int probes)
+{
+    const QString cond = listConditions(f);
+    const QString n = QString::number(qMax(1, probes));
+    // Each stretch is read by the primary key from its first ID on, and at
+    // most to its end, so a list that holds few of DIM's rows costs no
+    // more than one pass over them. IDs written past the generator's value
+    // (not through it) widen the range until none is beyond it.
+    return QStringLiteral(
+               "EXECUTE BLOCK RETURNS (ID INTEGER, K VARCHAR(250) CHARACTER SET WIN1250, "
+               "LUKA INTEGER, NR INTEGER, ZAKRES BIGINT, KROK INTEGER, PROBY INTEGER) AS "
+               "DECLARE lo INTEGER; DECLARE hi BIGINT; DECLARE x BIGINT; "
+               "BEGIN "
+               "ZAKRES = 0; KROK = 0; PROBY = 0; NR = 0; "
+               "SELECT FIRST 1 ID FROM DIM ORDER BY ID INTO :lo; "
+               "IF (lo IS NOT NULL) THEN BEGIN "
+               "hi = GEN_ID(GEN_DIM, 0); "
+               "IF (hi < lo) THEN hi = lo; "
+               "WHILE (hi < 2147483647 AND EXISTS (SELECT 1 FROM DIM WHERE ID > :hi)) DO "
+               "hi = hi + (hi - lo + 1); "
+               "IF (hi > 2147483647) THEN hi = 2147483647; "
+               "ZAKRES = hi - lo + 1; "
+               "KROK = (ZAKRES + ") +
+           n + QStringLiteral(" - 1) / ") + n +
+           QStringLiteral("; "
+                          "WHILE (NR < ") +
+           n + QStringLiteral(" AND lo + NR * KROK <= hi) DO BEGIN "
+                              "x = lo + NR * KROK; "
+                              "FOR SELECT FIRST 1 v.ID, ") +
+           orderValue(f) + narrowFrom(f) +
+           where(cond, QStringLiteral("v.ID>=:x and v.ID<:x+:KROK")) +
+           QStringLiteral(" ORDER BY v.ID INTO :ID, :K DO BEGIN "
+                          "LUKA = ID - x; SUSPEND; "
+                          "END "
+                          "NR = NR + 1; "
+                          "END "
+                          "PROBY = NR; "
+                          "END "
+                          "ID = NULL; K = NULL; LUKA = NULL; NR = NULL; SUSPEND; "
+                          "END");
 }
 
 int listColumnLength(const QString& column)

@@ -54,7 +54,15 @@ enum class ListStep {
     AtOrAfter, // the key's row itself, then the rows after it
     Before,    // rows before the key, nearest first; without a key: from the last row backwards
 };
-QString listWindowQuery(const ListFilter& f, ListStep step, const ListKey* key, int count);
+// With `skip`, the first `skip` rows of that side are passed over.
+QString listWindowQuery(const ListFilter& f, ListStep step, const ListKey* key, int count,
+                        int skip = 0);
+// The same window as listWindowQuery, as the list reads it: the columns
+// it keeps of a row (ID, STAT, the shown columns, KODZ, NRPOJ, WROKU, NRDOK)
+// from DIM and the make's name only, and the side of the key as separate
+// statements, each reading one range of the (ordering column, ID) index in
+// order. Read one after the other until `count` rows, they give the window.
+QStringList listWindowParts(const ListFilter& f, ListStep step, const ListKey* key, int count);
 // SELECT COUNT(*): the rows of the list.
 QString listCountQuery(const ListFilter& f);
 // SELECT COUNT(*): the rows of the list before `key`, i.e. the key's row number.
@@ -64,6 +72,15 @@ QString listCountBeforeQuery(const ListFilter& f, const ListKey& key);
 QString listKeyAtQuery(const ListFilter& f, int skip, bool fromEnd);
 // The key (ID, K) of the row with this ID; no row when it is not in the list.
 QString listKeyOfQuery(const ListFilter& f, int id);
+// A sample of the list for estimating where its rows are without reading
+// them: the IDs of DIM, from the lowest to the generator's value (or past
+// it, while rows are there), are cut into `probes` equal stretches, and
+// each stretch gives the first row of the list in it. Rows (ID, K, LUKA,
+// NR): the row's key, how many IDs of its stretch came before it (IDs not
+// in the list or no longer there) and the stretch's number from 0; then
+// one row with ID NULL and ZAKRES (the IDs cut), KROK (IDs a stretch) and
+// PROBY (stretches looked at). An empty DIM gives only that row, ZAKRES 0.
+QString listSampleQuery(const ListFilter& f, int probes);
 
 // How many characters a column of the list holds (as V_DIM gives it; NRDOK
 // is the three parts of the number searched together); 0 for a name that

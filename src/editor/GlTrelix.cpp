@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTabBar>
+#include <QScrollBar>
 #include <QTableView>
 
 namespace trelix {
@@ -87,6 +88,16 @@ TFrame1::TFrame1(QWidget* parent)
     connect(
         m_lista->model(), &DimListModel::fetchFailed, this,
         [this](const QString& message) { pokaz(message, true); }, Qt::QueuedConnection);
+    // Rows added or removed above the ones read as the list's length was
+    // put right: the grid keeps showing the same rows.
+    connect(m_lista->model(), &DimListModel::rowsShifted, this, [this](int delta) {
+        QTableView* g = m_lista->grid();
+        g->doItemsLayout(); // the scroll bar's range takes in the rows now
+        if (g->verticalScrollMode() == QAbstractItemView::ScrollPerPixel)
+            delta *= g->verticalHeader()->defaultSectionSize();
+        QScrollBar* sb = g->verticalScrollBar();
+        sb->setValue(sb->value() + delta);
+    });
     // A search holds no more than the longest column it looks in (a
     // longer one finds nothing, and the server refuses a very long one).
     d->wlasnyFiltr.setMaxLength(DimListModel::najdluzszeSzukanie());
@@ -195,6 +206,10 @@ void TFrame1::OpenDim(bool zachowajWiersz)
     QTableView* g = m_lista->grid();
     int id = isListOpen() ? currentId() : 0;
     const int kolumna = qMax(0, g->currentIndex().column());
+    // Where the row is on the screen: a large list reopens it there.
+    DimListModel::Miejsce bylo = m_lista->model()->miejsce(g->currentIndex().row());
+    bylo.gora = g->rowAt(0);
+    bylo.ekran = g->viewport()->height() / kWysokoscWiersza + 1;
 
     // The after-scroll handler sees the reopened list once, not every step
     // of reopening it.
@@ -225,11 +240,17 @@ void TFrame1::OpenDim(bool zachowajWiersz)
     m_lista->model()->open(m_dbf->IBT1, f, g->isVisible() ? qMax(2, ekran) : DimListModel::kPaczka);
     d->szukanyListy = f.search;
 
-    int wiersz = id > 0 ? m_lista->model()->locate(id) : -1;
+    int wiersz = id > 0 ? m_lista->model()->locate(id, &bylo) : -1;
     if (wiersz < 0 && m_lista->model()->rowCount() > 0)
         wiersz = 0;
     if (wiersz >= 0) {
         const QModelIndex ix = m_lista->model()->index(wiersz, kolumna);
+        // The row where it was on the screen, the screen as it was.
+        if (wiersz == bylo.wiersz && bylo.gora >= 0 && wiersz >= bylo.gora &&
+            g->verticalScrollMode() == QAbstractItemView::ScrollPerItem) {
+            g->doItemsLayout();
+            g->verticalScrollBar()->setValue(bylo.gora);
+        }
         g->setCurrentIndex(ix);
         g->scrollTo(ix);
     }
@@ -291,12 +312,11 @@ void TFrame1::GDb1NaKoniec(bool koniec)
     if (!isListOpen())
         return;
     DimListModel* m = m_lista->model();
-    m->count();
-    if (m->rowCount() == 0)
+    const int wiersz = koniec ? m->lastRow() : m->firstRow();
+    if (wiersz < 0)
         return;
     QTableView* g = m_lista->grid();
-    const QModelIndex ix =
-        m->index(koniec ? m->rowCount() - 1 : 0, qMax(0, g->currentIndex().column()));
+    const QModelIndex ix = m->index(wiersz, qMax(0, g->currentIndex().column()));
     g->setCurrentIndex(ix);
     g->scrollTo(ix);
 }

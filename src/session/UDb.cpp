@@ -313,6 +313,13 @@ bool TFDbf::DataModuleCreate()
         std::fprintf(stderr, "Trelix: indeksy listy nie zostały uzgodnione: %s\n",
                      e.message().toLocal8Bit().constData());
     }
+    // Likewise the indexes' selectivities, which decide the list's plans.
+    try {
+        db::odswiezStatystyki(IBDB1);
+    } catch (const db::DbError& e) {
+        std::fprintf(stderr, "Trelix: statystyki indeksów nie zostały przeliczone: %s\n",
+                     e.message().toLocal8Bit().constData());
+    }
     try {
         CztDaneFirmy();
     } catch (const db::DbError& e) {

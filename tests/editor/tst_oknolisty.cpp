@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 using namespace trelix;
@@ -106,7 +107,10 @@ private slots:
     void tiesByIdNullsFirst();
     void ctrlEndCtrlHomeAndScrollBar_data();
     void ctrlEndCtrlHomeAndScrollBar();
+    void reopenKeepsAFarRow_data();
     void reopenKeepsAFarRow();
+    void estimatesPutRight_data();
+    void estimatesPutRight();
 };
 
 void TstOknoListy::initTestCase()
@@ -121,22 +125,51 @@ void TstOknoListy::windowsGiveTheWholeListInOrder_data()
     QTest::addColumn<QString>("order");
     QTest::addColumn<QString>("search");
     QTest::addColumn<bool>("year");
-    QTest::newRow("surname") << "NAZWISKO" << QString() << false;
-    QTest::newRow("town, NULLs") << "MIASTO" << QString() << false;
-    QTest::newRow("number, NULL and empty") << "NRDOK" << QString() << false;
-    QTest::newRow("registration") << "NRREJ" << QString() << false;
-    QTest::newRow("surname searched") << "NAZWISKO" << QStringLiteral("M") << false;
-    QTest::newRow("number searched, this year") << "NRDOK" << QStringLiteral("DEMO") << true;
-    QTest::newRow("surname, this year") << "NAZWISKO" << QString() << true;
+    QTest::addColumn<bool>("estimated"); // places estimated, as on a large DIM
+    for (bool est : {false, true}) {
+        const char* s = est ? ", estimated" : "";
+        QTest::addRow("surname%s", s) << "NAZWISKO" << QString() << false << est;
+        QTest::addRow("town, NULLs%s", s) << "MIASTO" << QString() << false << est;
+        QTest::addRow("number, NULL and empty%s", s) << "NRDOK" << QString() << false << est;
+        QTest::addRow("registration%s", s) << "NRREJ" << QString() << false << est;
+        QTest::addRow("surname searched%s", s) << "NAZWISKO" << QStringLiteral("M") << false << est;
+        QTest::addRow("number searched, this year%s", s)
+            << "NRDOK" << QStringLiteral("DEMO") << true << est;
+        QTest::addRow("surname, this year%s", s) << "NAZWISKO" << QString() << true << est;
+    }
+}
+
+// Reads the model as the grid does while it scrolls from `od` to the first
+// row: a row at a time, the queued corrections of the estimate taken in as
+// they come (rowsShifted moves the place as the grid moves). The IDs in
+// the model's order.
+QList<int> wsteczOd(DimListModel& m, int od)
+{
+    int r = od;
+    QObject kontekst;
+    QObject::connect(&m, &DimListModel::rowsShifted, &kontekst, [&r](int d) { r += d; });
+    QList<int> ids;
+    for (int krok = 0; r >= 0 && krok < 100000; ++krok) {
+        const int id = m.idAt(r);
+        QCoreApplication::processEvents();
+        if (id != 0)
+            ids.prepend(id);
+        --r;
+    }
+    return ids;
 }
 
 // Opened on a row anywhere, the rows around it, then every row read from
 // the end backwards, then from the top again: always the whole list's.
+// With estimated places the row's place may differ from its number in
+// the list, but its neighbours are its neighbours, and reading to both
+// ends puts the places right.
 void TstOknoListy::windowsGiveTheWholeListInOrder()
 {
     QFETCH(QString, order);
     QFETCH(QString, search);
     QFETCH(bool, year);
+    QFETCH(bool, estimated);
     const sql::ListFilter f = filtr(order, search, year);
     Attachment att = test::attach(m_p);
     Transaction tra(att);
@@ -146,27 +179,42 @@ void TstOknoListy::windowsGiveTheWholeListInOrder()
 
     for (int poz : {0, 1, 63, int(pelna.size()) / 2, int(pelna.size()) - 2, int(pelna.size()) - 1}) {
         DimListModel m;
+        if (estimated)
+            m.setExactUpTo(0);
         m.open(tra, f, 10);
-        QCOMPARE(m.locate(pelna[poz]), poz);
-        for (int r = qMax(0, poz - 70); r < qMin(int(pelna.size()), poz + 70); ++r)
-            QVERIFY2(r >= m.rowCount() || m.idAt(r) == pelna[r],
+        const int w = m.locate(pelna[poz]);
+        if (!estimated)
+            QCOMPARE(w, poz);
+        QVERIFY(w >= 0);
+        QCOMPARE(m.exactPlaces(), !estimated || poz <= DimListModel::kPaczka);
+        for (int d = -70; d < 70; ++d) {
+            const int r = w + d;
+            if (poz + d < 0 || poz + d >= pelna.size() || r < 0 || r >= m.rowCount())
+                continue;
+            QVERIFY2(m.idAt(r) == pelna[poz + d],
                      qPrintable(QStringLiteral("position %1, row %2").arg(poz).arg(r)));
+        }
         // Only the rows around it, not every row before it.
         QVERIFY2(m.fetchedRows() <= 10 + 140 + 2 * DimListModel::kPaczka + 64,
                  qPrintable(QString::number(m.fetchedRows())));
     }
 
     DimListModel m;
+    if (estimated)
+        m.setExactUpTo(0);
     m.open(tra, f, 10);
     QVERIFY(m.canFetchMore());
-    m.fetchMore(); // the count
+    m.fetchMore(); // the length: counted, or estimated
     QVERIFY(!m.canFetchMore());
+    if (!estimated)
+        QCOMPARE(m.rowCount(), int(pelna.size()));
+    const int ostatni = m.lastRow();
+    QCOMPARE(ostatni, m.rowCount() - 1);
+    QCOMPARE(m.idAt(ostatni), pelna.last());
+    QCOMPARE(wsteczOd(m, ostatni), pelna);
     QCOMPARE(m.rowCount(), int(pelna.size()));
-    QList<int> wstecz;
-    for (int r = m.rowCount() - 1; r >= 0; --r)
-        wstecz.prepend(m.idAt(r));
-    QCOMPARE(wstecz, pelna);
     QVERIFY(m.fetchedAll());
+    QVERIFY(m.exactPlaces());
 }
 
 // The order itself: NULLs first, then the Polish collation, ties by ID.
@@ -226,14 +274,20 @@ struct Okno {
 void TstOknoListy::ctrlEndCtrlHomeAndScrollBar_data()
 {
     QTest::addColumn<QString>("search");
-    QTest::newRow("whole list") << QString();
-    QTest::newRow("searched") << QStringLiteral("M");
+    QTest::addColumn<bool>("estimated");
+    QTest::newRow("whole list") << QString() << false;
+    QTest::newRow("searched") << QStringLiteral("M") << false;
+    QTest::newRow("whole list, estimated") << QString() << true;
+    QTest::newRow("searched, estimated") << QStringLiteral("M") << true;
 }
 
 void TstOknoListy::ctrlEndCtrlHomeAndScrollBar()
 {
     QFETCH(QString, search);
+    QFETCH(bool, estimated);
     Okno o(m_p);
+    if (estimated)
+        o.frm->listModel()->setExactUpTo(0);
     o.okno.show();
     QVERIFY(QTest::qWaitForWindowExposed(&o.okno));
     o.EFiltr->setText(search);
@@ -249,10 +303,13 @@ void TstOknoListy::ctrlEndCtrlHomeAndScrollBar()
     g->setCurrentIndex(m->index(2, 3));
 
     QTest::keyClick(g, Qt::Key_End, Qt::ControlModifier);
-    QCOMPARE(g->currentIndex().row(), int(pelna.size()) - 1);
+    QCOMPARE(g->currentIndex().row(), m->rowCount() - 1);
+    if (!estimated)
+        QCOMPARE(g->currentIndex().row(), int(pelna.size()) - 1);
     QCOMPARE(g->currentIndex().column(), 3); // the column stays
     QCOMPARE(o.frm->currentId(), pelna.last());
     QVERIFY(m->fetchedRows() < int(pelna.size()));
+    QVERIFY(g->viewport()->rect().intersects(g->visualRect(g->currentIndex())));
 
     QTest::keyClick(g, Qt::Key_Home, Qt::ControlModifier);
     QCOMPARE(g->currentIndex().row(), 0);
@@ -260,27 +317,46 @@ void TstOknoListy::ctrlEndCtrlHomeAndScrollBar()
     QCOMPARE(o.frm->currentId(), pelna.first());
 
     // The scroll bar dragged to the middle: the rows shown there are the
-    // list's, read without the rows between.
+    // list's, one after another, read without the rows between.
     o.frm->OpenDim();
     m->fetchMore();
-    QCOMPARE(m->rowCount(), int(pelna.size()));
-    QCoreApplication::processEvents(); // the grid takes in the rows counted
+    if (!estimated)
+        QCOMPARE(m->rowCount(), int(pelna.size()));
+    QCoreApplication::processEvents(); // the grid takes in the length
     QScrollBar* sb = g->verticalScrollBar();
     sb->setValue(sb->maximum() / 2);
     g->viewport()->repaint();
     const int gora = g->rowAt(0);
     if (search.isEmpty()) // far beyond the first windows
         QVERIFY2(gora > 2 * DimListModel::kPaczka, qPrintable(QString::number(gora)));
-    for (int r = gora; r < gora + 20; ++r)
-        QCOMPARE(m->idAt(r), pelna[r]);
+    const int od = int(pelna.indexOf(m->idAt(gora)));
+    QVERIFY(od >= 0);
+    if (!estimated)
+        QCOMPARE(od, gora);
+    else // about the middle
+        QVERIFY2(qAbs(od - int(pelna.size()) / 2) < int(pelna.size()) / 4,
+                 qPrintable(QString::number(od)));
+    for (int r = gora; r < gora + 20 && od + r - gora < pelna.size(); ++r)
+        QCOMPARE(m->idAt(r), pelna[od + r - gora]);
     QVERIFY(m->fetchedRows() < int(pelna.size()));
 }
 
+void TstOknoListy::reopenKeepsAFarRow_data()
+{
+    QTest::addColumn<bool>("estimated");
+    QTest::newRow("exact") << false;
+    QTest::newRow("estimated") << true;
+}
+
 // A save or another workstation's change reopens the list on the user's
-// row, however far down it is, reading only around it.
+// row, however far down it is, reading only around it; the screen stays
+// as it was.
 void TstOknoListy::reopenKeepsAFarRow()
 {
+    QFETCH(bool, estimated);
     Okno o(m_p);
+    if (estimated)
+        o.frm->listModel()->setExactUpTo(0);
     o.okno.show();
     QVERIFY(QTest::qWaitForWindowExposed(&o.okno));
     o.frm->OpenDim();
@@ -289,14 +365,98 @@ void TstOknoListy::reopenKeepsAFarRow()
     m->fetchMore();
     const int daleko = kWiersze - 100;
     g->setCurrentIndex(m->index(daleko, 4));
+    g->scrollTo(g->currentIndex(), QAbstractItemView::PositionAtCenter);
     const int id = o.frm->currentId();
+    const int gora = g->rowAt(0);
     QVERIFY(id > 0);
     o.frm->OpenDim(true);
     QCOMPARE(g->currentIndex().row(), daleko);
     QCOMPARE(g->currentIndex().column(), 4);
     QCOMPARE(o.frm->currentId(), id);
+    QCOMPARE(g->rowAt(0), gora);
     QVERIFY2(m->fetchedRows() < 3 * DimListModel::kPaczka,
              qPrintable(QString::number(m->fetchedRows())));
+}
+
+void TstOknoListy::estimatesPutRight_data()
+{
+    QTest::addColumn<bool>("added");
+    QTest::newRow("rows added before it") << true;
+    QTest::newRow("rows removed before it") << false;
+}
+
+// Another workstation adds (removes) rows before the user's row while the
+// list is estimated: reopened, the row stays where it was on the screen,
+// though its place in the list is now further down (up). Scrolling up to
+// the top meets every row once, in order, and puts the places right.
+void TstOknoListy::estimatesPutRight()
+{
+    QFETCH(bool, added);
+    const sql::ListFilter f = filtr(QStringLiteral("NAZWISKO"), QString(), false);
+    auto zmien = [this](bool dodaj) {
+        Attachment att = test::attach(m_p);
+        Transaction tra(att);
+        tra.start();
+        if (dodaj) {
+            Statement st(tra, QStringLiteral("INSERT INTO DIM (ID,NAZWISKO) VALUES (?,?)"));
+            for (int i = 0; i < 90; ++i) {
+                st.bindAll({5000 + i, QStringLiteral("Aaa %1").arg(i, 2, 10, QChar(u'0'))});
+                st.execute();
+            }
+        } else {
+            Statement(tra, QStringLiteral("DELETE FROM DIM WHERE ID BETWEEN 5000 AND 5089"))
+                .execute();
+        }
+        tra.commit();
+    };
+    auto usun = qScopeGuard([&] { zmien(false); });
+    if (!added)
+        zmien(true);
+    Okno o(m_p);
+    o.okno.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&o.okno));
+    o.frm->OpenDim();
+    QTableView* g = o.frm->grid();
+    DimListModel* m = o.frm->listModel();
+    m->fetchMore();
+    const int daleko = 400; // its exact place
+    g->setCurrentIndex(m->index(daleko, 0));
+    const int id = o.frm->currentId();
+    m->setExactUpTo(0); // from now on as on a large DIM
+    zmien(added);
+    QList<int> pelna;
+    {
+        Transaction tra(o.dbf.IBDB1);
+        tra.start();
+        pelna = pelnaLista(tra, f);
+    }
+    QCOMPARE(pelna.indexOf(id), added ? daleko + 90 : daleko - 90);
+    o.frm->OpenDim(true);
+    QCOMPARE(g->currentIndex().row(), daleko); // not counted: where it was
+    QCOMPARE(o.frm->currentId(), id);
+    QVERIFY(!m->exactPlaces());
+
+    // Up a row at a time to the top, as the grid scrolls: the rows before
+    // it are found more than its place leaves room for, and rows are
+    // added above (the corrections are queued while reading and taken in
+    // on the way); the current row and the screen move with them.
+    QList<int> widziane{o.frm->currentId()};
+    for (int i = 0; i < 2000 && g->currentIndex().row() > 0; ++i) {
+        QTest::keyClick(g, Qt::Key_Up);
+        QCoreApplication::processEvents();
+        widziane.prepend(o.frm->currentId());
+        QVERIFY(g->viewport()->rect().intersects(g->visualRect(g->currentIndex())));
+    }
+    QCOMPARE(widziane, pelna.mid(0, pelna.indexOf(id) + 1));
+    QVERIFY(m->exactPlaces());
+    QCOMPARE(m->locate(id), int(pelna.indexOf(id)));
+
+    // Ctrl+End and back up: the end, then the whole list once.
+    QTest::keyClick(g, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(o.frm->currentId(), pelna.last());
+    QTest::keyClick(g, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(o.frm->currentId(), pelna.first());
+    QCOMPARE(g->currentIndex().row(), 0);
 }
 
 QTEST_MAIN(TstOknoListy)
