@@ -185,6 +185,7 @@ QString narrowFrom(const ListFilter& f)
 QStringList sideOfKey(const ListFilter& f, ListStep step, const ListKey& k)
 {
     const QString id = QString::number(k.id);
+    const QString vId = f.tiesWithoutIdIndex ? QStringLiteral("v.ID+0") : QStringLiteral("v.ID");
     if (byNumber(f.order)) {
         const QString v = quoted(k.value + u' ' + QString::number(k.id).rightJustified(10, u'0'));
         const QString op = step == ListStep::Before  ? QStringLiteral("<")
@@ -195,16 +196,16 @@ QStringList sideOfKey(const ListFilter& f, ListStep step, const ListKey& k)
     const QString o = orderValue(f);
     if (k.null) {
         if (step == ListStep::Before)
-            return {o + QStringLiteral(" IS NULL and v.ID<") + id};
-        return {o + QStringLiteral(" IS NULL and v.ID") +
+            return {o + QStringLiteral(" IS NULL and ") + vId + u'<' + id};
+        return {o + QStringLiteral(" IS NULL and ") + vId +
                     (step == ListStep::After ? QStringLiteral(">") : QStringLiteral(">=")) + id,
                 o + QStringLiteral(" IS NOT NULL")};
     }
     const QString v = quoted(k.value);
     if (step == ListStep::Before)
-        return {o + u'=' + v + QStringLiteral(" and v.ID<") + id, o + u'<' + v,
+        return {o + u'=' + v + QStringLiteral(" and ") + vId + u'<' + id, o + u'<' + v,
                 o + QStringLiteral(" IS NULL")};
-    return {o + u'=' + v + QStringLiteral(" and v.ID") +
+    return {o + u'=' + v + QStringLiteral(" and ") + vId +
                 (step == ListStep::After ? QStringLiteral(">") : QStringLiteral(">=")) + id,
             o + u'>' + v};
 }

@@ -27,6 +27,11 @@ struct ListFilter {
     QString order = QStringLiteral("NAZWISKO"); // ordering column
     bool currentYearOnly = false;
     int year = 0; // four-digit current year, used with currentYearOnly
+    // The database's index selectivities are stale (and could not be worked
+    // out again): a window's rows tied with its key are then found by the
+    // ordering column alone, the ID compared row by row. With none, Firebird
+    // takes the primary key for the ID's range and sorts it.
+    bool tiesWithoutIdIndex = false;
 };
 // "SELECT KodZ||' '||NrPoj||' '||WRoku as NrDok,v.* FROM V_DIM v" with the
 // conditions and " ORDER BY " order ",v.ID". Throws std::invalid_argument for an

@@ -226,6 +226,7 @@ void TFrame1::OpenDim(bool zachowajWiersz)
     f.where = cWhere;
     f.search = szukany();
     f.order = cOrder;
+    f.tiesWithoutIdIndex = m_dbf->statystykiNieaktualne();
     const int rg1 = d->rg1 ? d->rg1() : 0;
     if (rg1 == 1) {
         f.currentYearOnly = true;

@@ -317,6 +317,7 @@ bool TFDbf::DataModuleCreate()
     try {
         db::odswiezStatystyki(IBDB1);
     } catch (const db::DbError& e) {
+        m_statystykiNieaktualne = true;
         std::fprintf(stderr, "Trelix: statystyki indeksów nie zostały przeliczone: %s\n",
                      e.message().toLocal8Bit().constData());
     }

@@ -136,6 +136,10 @@ public:
         m_caFile = caFile;
     }
     int rSerw() const { return m_rSerw; }
+    // The index selectivities were stale at start-up and could not be
+    // worked out again (a user who may not change the tables): the list
+    // then reads ties without the ID's index (ListFilter).
+    bool statystykiNieaktualne() const { return m_statystykiNieaktualne; }
 
     db::Attachment IBDB1;
     db::Transaction IBT1{IBDB1}; // reads
@@ -169,6 +173,7 @@ private:
     QString m_urlVel;
     QString m_caFile;
     int m_rSerw = 0;
+    bool m_statystykiNieaktualne = false;
 };
 
 } // namespace trelix

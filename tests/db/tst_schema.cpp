@@ -80,6 +80,8 @@ private slots:
     void overlongTextRefusedByServer();
     void viewWithoutSecondTank();
     void indexesBroughtInLine();
+    void selectivitiesWorkedOut_data();
+    void selectivitiesWorkedOut();
     void inactiveComponentStillNamed();
     void changeEventPosted_data();
     void changeEventPosted();
@@ -336,6 +338,49 @@ void TstSchema::indexesBroughtInLine()
     QCOMPARE(uzgodnijIndeksy(att), 5);
     QCOMPARE(indeksy(att), swieze);
     QCOMPARE(uzgodnijIndeksy(att), 0);
+    att.drop();
+}
+
+void TstSchema::selectivitiesWorkedOut_data()
+{
+    QTest::addColumn<int>("wiersze");
+    QTest::addColumn<bool>("przeliczone");
+    QTest::newRow("small table left alone") << kWierszeStatystyk / 2 << false;
+    QTest::newRow("table grown from empty") << 3 * kWierszeStatystyk << true;
+}
+
+// Indexes made on the empty table have no selectivity; once DIM has grown
+// they are worked out again, once.
+void TstSchema::selectivitiesWorkedOut()
+{
+    QFETCH(int, wiersze);
+    QFETCH(bool, przeliczone);
+    const ConnectParams p = m_fx.create(QStringLiteral("statystyki.fdb"));
+    ConnectParams owner = p;
+    if (test::serverMode()) {
+        owner.user = QStringLiteral("SYSDBA");
+        owner.password = test::sysdbaPassword();
+    }
+    Attachment att = test::attach(owner);
+    att.executeImmediate(QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < %1) DO BEGIN "
+        "INSERT INTO DIM (ID, NAZWISKO) VALUES (GEN_ID(GEN_DIM, 1), 'N' || :i); i = i + 1; "
+        "END END").arg(wiersze));
+    auto selektywnosc = [&att] {
+        Transaction tra(att);
+        Statement st(tra, QStringLiteral("SELECT RDB$STATISTICS FROM RDB$INDICES "
+                                         "WHERE RDB$INDEX_NAME = 'PK_DIM'"));
+        ResultSet rs = st.open();
+        return rs.next() ? rs.field(0).asDouble() : -1.0;
+    };
+    QCOMPARE(selektywnosc(), 0.0);
+    const int n = odswiezStatystyki(att);
+    QCOMPARE(n > 0, przeliczone);
+    if (przeliczone)
+        QVERIFY2(qAbs(selektywnosc() * wiersze - 1.0) < 0.01, qPrintable(QString::number(selektywnosc())));
+    else
+        QCOMPARE(selektywnosc(), 0.0);
+    QCOMPARE(odswiezStatystyki(att), 0); // in line now
     att.drop();
 }
 

@@ -126,16 +126,21 @@ void TstOknoListy::windowsGiveTheWholeListInOrder_data()
     QTest::addColumn<QString>("search");
     QTest::addColumn<bool>("year");
     QTest::addColumn<bool>("estimated"); // places estimated, as on a large DIM
+    QTest::addColumn<bool>("stale");     // ties read without the ID's index
     for (bool est : {false, true}) {
         const char* s = est ? ", estimated" : "";
-        QTest::addRow("surname%s", s) << "NAZWISKO" << QString() << false << est;
-        QTest::addRow("town, NULLs%s", s) << "MIASTO" << QString() << false << est;
-        QTest::addRow("number, NULL and empty%s", s) << "NRDOK" << QString() << false << est;
-        QTest::addRow("registration%s", s) << "NRREJ" << QString() << false << est;
-        QTest::addRow("surname searched%s", s) << "NAZWISKO" << QStringLiteral("M") << false << est;
+        QTest::addRow("surname%s", s) << "NAZWISKO" << QString() << false << est << false;
+        QTest::addRow("town, NULLs%s", s) << "MIASTO" << QString() << false << est << false;
+        QTest::addRow("number, NULL and empty%s", s) << "NRDOK" << QString() << false << est << false;
+        QTest::addRow("registration%s", s) << "NRREJ" << QString() << false << est << false;
+        QTest::addRow("surname searched%s", s) << "NAZWISKO" << QStringLiteral("M") << false << est << false;
         QTest::addRow("number searched, this year%s", s)
-            << "NRDOK" << QStringLiteral("DEMO") << true << est;
-        QTest::addRow("surname, this year%s", s) << "NAZWISKO" << QString() << true << est;
+            << "NRDOK" << QStringLiteral("DEMO") << true << est << false;
+        QTest::addRow("surname, this year%s", s) << "NAZWISKO" << QString() << true << est << false;
+        QTest::addRow("surname, stale selectivities%s", s)
+            << "NAZWISKO" << QString() << false << est << true;
+        QTest::addRow("town, NULLs, stale selectivities%s", s)
+            << "MIASTO" << QString() << false << est << true;
     }
 }
 
@@ -170,7 +175,9 @@ void TstOknoListy::windowsGiveTheWholeListInOrder()
     QFETCH(QString, search);
     QFETCH(bool, year);
     QFETCH(bool, estimated);
-    const sql::ListFilter f = filtr(order, search, year);
+    QFETCH(bool, stale);
+    sql::ListFilter f = filtr(order, search, year);
+    f.tiesWithoutIdIndex = stale;
     Attachment att = test::attach(m_p);
     Transaction tra(att);
     tra.start();
