@@ -454,14 +454,14 @@ void DimListModel::wyrownaj()
             m_pinWiersz += delta;
         if (m_indicator >= 0)
             m_indicator += delta;
-        if (m_poczatekListy)
-            m_przedDokladny = true;
         if (delta > 0)
             endInsertRows();
         else
             endRemoveRows();
         emit rowsShifted(delta);
     }
+    if (m_poczatekListy)
+        m_przedDokladny = true; // counted from the list's first row now
     // The end: the list ends with the segment, or goes on beyond the rows.
     const int koniec = m_przed + int(m_seg.size());
     if (m_koniecListy)
@@ -522,7 +522,9 @@ void DimListModel::doczytaj(int row)
         const int ile = a - row + kOkno;
         if (wczytaj(ListStep::Before, &k, ile) < ile)
             m_poczatekListy = true;
-        if (m_poczatekListy ? m_przed != 0 : m_przed < 1)
+        if (m_poczatekListy && m_przed == 0)
+            m_przedDokladny = true; // the estimate was right
+        else if (m_poczatekListy || m_przed < 1)
             wyrownajPozniej();
         return;
     }

@@ -383,22 +383,37 @@ void TstOknoListy::reopenKeepsAFarRow()
     QCOMPARE(g->rowAt(0), gora);
     QVERIFY2(m->fetchedRows() < 3 * DimListModel::kPaczka,
              qPrintable(QString::number(m->fetchedRows())));
+    // Reading up to the first row puts the places right.
+    QCOMPARE(m->exactPlaces(), !estimated);
+    for (int i = 0; i < kWiersze && g->currentIndex().row() > 0; ++i) {
+        QTest::keyClick(g, Qt::Key_PageUp);
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(g->currentIndex().row(), 0);
+    QVERIFY(m->exactPlaces());
+    Transaction tra(o.dbf.IBDB1);
+    tra.start();
+    QCOMPARE(m->locate(id), int(pelnaLista(tra, filtr(QStringLiteral("NAZWISKO"), QString(), false))
+                                    .indexOf(id)));
 }
 
 void TstOknoListy::estimatesPutRight_data()
 {
-    QTest::addColumn<bool>("added");
-    QTest::newRow("rows added before it") << true;
-    QTest::newRow("rows removed before it") << false;
+    QTest::addColumn<int>("zmiana"); // rows added (removed) before it
+    QTest::newRow("rows added before it") << 90;
+    QTest::newRow("rows removed before it") << -90;
+    QTest::newRow("nothing changed") << 0;
 }
 
 // Another workstation adds (removes) rows before the user's row while the
 // list is estimated: reopened, the row stays where it was on the screen,
 // though its place in the list is now further down (up). Scrolling up to
-// the top meets every row once, in order, and puts the places right.
+// the top meets every row once, in order, and puts the places right (or,
+// when nothing changed, finds them right).
 void TstOknoListy::estimatesPutRight()
 {
-    QFETCH(bool, added);
+    QFETCH(int, zmiana);
+    const bool added = zmiana > 0;
     const sql::ListFilter f = filtr(QStringLiteral("NAZWISKO"), QString(), false);
     auto zmien = [this](bool dodaj) {
         Attachment att = test::attach(m_p);
@@ -417,7 +432,7 @@ void TstOknoListy::estimatesPutRight()
         tra.commit();
     };
     auto usun = qScopeGuard([&] { zmien(false); });
-    if (!added)
+    if (zmiana < 0)
         zmien(true);
     Okno o(m_p);
     o.okno.show();
@@ -430,14 +445,15 @@ void TstOknoListy::estimatesPutRight()
     g->setCurrentIndex(m->index(daleko, 0));
     const int id = o.frm->currentId();
     m->setExactUpTo(0); // from now on as on a large DIM
-    zmien(added);
+    if (zmiana != 0)
+        zmien(added);
     QList<int> pelna;
     {
         Transaction tra(o.dbf.IBDB1);
         tra.start();
         pelna = pelnaLista(tra, f);
     }
-    QCOMPARE(pelna.indexOf(id), added ? daleko + 90 : daleko - 90);
+    QCOMPARE(pelna.indexOf(id), daleko + zmiana);
     o.frm->OpenDim(true);
     QCOMPARE(g->currentIndex().row(), daleko); // not counted: where it was
     QCOMPARE(o.frm->currentId(), id);
