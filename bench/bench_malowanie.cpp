@@ -34,22 +34,13 @@ using namespace trelix;
 
 namespace {
 
-class QuietStartup : public StartupUi
-{
-public:
-    void komunikat(const QString& text, const QString&, Ikona) override
-    {
-        std::fprintf(stderr, "bench_malowanie: %s\n", qPrintable(text));
-    }
-    std::optional<QString> hasloSysdba() override { return std::nullopt; }
-};
-
 // The list's delegate behind one the grid does not know: QTableView's own
 // painting, cell by cell.
 class PoKomorce : public QStyledItemDelegate
 {
 public:
-    explicit PoKomorce(const DimListDelegate* d, QObject* parent) : QStyledItemDelegate(parent), m_d(d)
+    explicit PoKomorce(const DimListDelegate* d, QObject* parent)
+        : QStyledItemDelegate(parent), m_d(d)
     {
     }
     void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& ix) const override
@@ -93,7 +84,7 @@ int main(int argc, char** argv)
                      qPrintable(path));
         return 1;
     }
-    QuietStartup startup;
+    CichyStartupUi startup;
     TFDbf dbf(Instalacja{}, startup);
     for (int attempt = 0;; ++attempt) {
         try {
@@ -181,9 +172,7 @@ int main(int argc, char** argv)
     QScrollBar* sb = grid->verticalScrollBar();
     const int srodek = sb->value();
     int krok = 0;
-    auto przewin = [&] {
-        sb->setValue(srodek + (++krok % 2) * sb->pageStep());
-    };
+    auto przewin = [&] { sb->setValue(srodek + (++krok % 2) * sb->pageStep()); };
     for (int i = 0; i < 4; ++i) {
         przewin();
         grid->viewport()->repaint(); // both screens read

@@ -218,37 +218,6 @@ QString listQuery(const ListFilter& f)
            listOrderBy(f, false);
 }
 
-QString listWindowQuery(const ListFilter& f, ListStep step, const ListKey* key, int count,
-                        int skip)
-{
-    const QString cond = listConditions(f);
-    const bool desc = step == ListStep::Before;
-    count = qMax(1, count);
-    skip = qMax(0, skip);
-    auto first = [](int n, int s) {
-        return QStringLiteral("SELECT FIRST ") + QString::number(n) +
-               (s > 0 ? QStringLiteral(" SKIP ") + QString::number(s) : QString()) + u' ';
-    };
-    if (!key)
-        return first(count, skip) + kListColumns + where(cond) + listOrderBy(f, desc);
-    const QStringList parts = sideOfKey(f, step, *key);
-    if (parts.size() == 1)
-        return first(count, skip) + kListColumns + where(cond, u'(' + parts.first() + u')') +
-               listOrderBy(f, desc);
-    // One ordered, limited read per range, and the few rows they give put
-    // in order once more (the rows passed over are passed over there).
-    QString u;
-    for (int i = 0; i < parts.size(); ++i) {
-        if (i > 0)
-            u += QStringLiteral(" UNION ALL ");
-        u += QStringLiteral("SELECT * FROM (") + first(count + skip, 0) + kListColumns +
-             where(cond, u'(' + parts.at(i) + u')') + listOrderBy(f, desc) + QStringLiteral(") w") +
-             QString::number(i);
-    }
-    return first(count, skip) + QStringLiteral("* FROM (") + u + QStringLiteral(") w") +
-           orderBy(f.order, desc, QStringLiteral("ID"));
-}
-
 QStringList listWindowParts(const ListFilter& f, ListStep step, const ListKey* key, int count)
 {
     const QString cond = listConditions(f);
@@ -300,10 +269,10 @@ QString listSampleQuery(const ListFilter& f, int probes)
     // (not through it) widen the range until none is beyond it.
     return QStringLiteral(
                "EXECUTE BLOCK RETURNS (ID INTEGER, K VARCHAR(250) CHARACTER SET WIN1250, "
-               "LUKA INTEGER, NR INTEGER, ZAKRES BIGINT, KROK INTEGER, PROBY INTEGER) AS "
+               "LUKA INTEGER, NR INTEGER, ZAKRES BIGINT, KROK INTEGER) AS "
                "DECLARE lo INTEGER; DECLARE hi BIGINT; DECLARE x BIGINT; "
                "BEGIN "
-               "ZAKRES = 0; KROK = 0; PROBY = 0; NR = 0; "
+               "ZAKRES = 0; KROK = 0; NR = 0; "
                "SELECT FIRST 1 ID FROM DIM ORDER BY ID INTO :lo; "
                "IF (lo IS NOT NULL) THEN BEGIN "
                "hi = GEN_ID(GEN_DIM, 0); "
@@ -326,7 +295,6 @@ QString listSampleQuery(const ListFilter& f, int probes)
                           "END "
                           "NR = NR + 1; "
                           "END "
-                          "PROBY = NR; "
                           "END "
                           "ID = NULL; K = NULL; LUKA = NULL; NR = NULL; SUSPEND; "
                           "END");

@@ -45,10 +45,9 @@ QString listQuery(const ListFilter& f);
 // The list is ordered by its ordering column, ties broken by ID, so that the
 // order is total and a row's place in it is its key: the value of the
 // ordering column (NULL sorts first, as Firebird sorts it ascending) and its
-// ID. The window statements give listQuery's columns, in listQuery's order,
-// for up to `count` rows on one side of a key; the other statements read
-// only DIM (and the make dictionary when the list is ordered by make), so
-// that positioning and counting do not join the view's dictionaries.
+// ID. The window statements give the rows in listQuery's order; every
+// statement here reads only DIM and the make dictionary, so that reading,
+// positioning and counting do not join the view's other dictionaries.
 struct ListKey {
     QString value;     // the ordering column's value as text
     bool null = false; // the ordering column is NULL
@@ -59,14 +58,13 @@ enum class ListStep {
     AtOrAfter, // the key's row itself, then the rows after it
     Before,    // rows before the key, nearest first; without a key: from the last row backwards
 };
-// With `skip`, the first `skip` rows of that side are passed over.
-QString listWindowQuery(const ListFilter& f, ListStep step, const ListKey* key, int count,
-                        int skip = 0);
-// The same window as listWindowQuery, as the list reads it: the columns
-// it keeps of a row (ID, STAT, the shown columns, KODZ, NRPOJ, WROKU, NRDOK)
-// from DIM and the make's name only, and the side of the key as separate
-// statements, each reading one range of the (ordering column, ID) index in
-// order. Read one after the other until `count` rows, they give the window.
+// A window of the list: up to `count` rows on one side of a key (without a
+// key: from the first or the last row), with the columns the list keeps of
+// a row (ID, STAT, the shown columns, KODZ, NRPOJ, WROKU, NRDOK) from DIM
+// and the make's name only, not the view's other joins. The side of the key
+// comes as separate statements, each reading one range of the (ordering
+// column, ID) index in order; read one after the other until `count` rows,
+// they give the window in the list's order.
 QStringList listWindowParts(const ListFilter& f, ListStep step, const ListKey* key, int count);
 // SELECT COUNT(*): the rows of the list.
 QString listCountQuery(const ListFilter& f);
@@ -83,8 +81,8 @@ QString listKeyOfQuery(const ListFilter& f, int id);
 // each stretch gives the first row of the list in it. Rows (ID, K, LUKA,
 // NR): the row's key, how many IDs of its stretch came before it (IDs not
 // in the list or no longer there) and the stretch's number from 0; then
-// one row with ID NULL and ZAKRES (the IDs cut), KROK (IDs a stretch) and
-// PROBY (stretches looked at). An empty DIM gives only that row, ZAKRES 0.
+// one row with ID NULL, ZAKRES (the IDs cut) and KROK (IDs a stretch). An
+// empty DIM gives only that row, ZAKRES 0.
 QString listSampleQuery(const ListFilter& f, int probes);
 
 // How many characters a column of the list holds (as V_DIM gives it; NRDOK

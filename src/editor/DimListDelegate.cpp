@@ -42,7 +42,7 @@ QRect DimListDelegate::textRect(const QRect& cell)
 }
 
 const lista::KoloryKomorki& DimListDelegate::kolory(int stat, bool zaznaczony, int wiersz,
-                                                     const QPalette& paleta) const
+                                                    const QPalette& paleta) const
 {
     KoloryWiersza& c = m_kolory;
     if (c.wiersz != wiersz || c.stat != stat || c.zaznaczony != zaznaczony ||
@@ -67,7 +67,7 @@ void DimListDelegate::sprawdzCzcionke(const QFont& font, QPaintDevice* urzadzeni
 }
 
 const DimListDelegate::Uklad& DimListDelegate::uklad(const QString& tekst, const QFont& font,
-                                                      QPaintDevice* urzadzenie) const
+                                                     QPaintDevice* urzadzenie) const
 {
     auto it = m_teksty.constFind(tekst);
     if (it != m_teksty.constEnd())
@@ -147,8 +147,7 @@ void DimListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     const int wiersz = index.row();
     const int kolumna = index.column();
 
-    const int stat =
-        model ? model->statAt(wiersz) : index.data(DimListModel::StatRole).toInt();
+    const int stat = model ? model->statAt(wiersz) : index.data(DimListModel::StatRole).toInt();
     const QString tekst =
         model ? model->textAt(wiersz, kolumna) : index.data(Qt::DisplayRole).toString();
     const lista::KoloryKomorki& k = kolory(stat, zaznaczony, wiersz, paleta);
@@ -193,8 +192,8 @@ bool DimListDelegate::opaqueBackgrounds(const QPalette& paleta)
 }
 
 QList<DimListDelegate::Wyglad> DimListDelegate::describeCells(const DimListModel& model,
-                                                             const QList<Komorka>& komorki,
-                                                             const QPalette& paleta) const
+                                                              const QList<Komorka>& komorki,
+                                                              const QPalette& paleta) const
 {
     QList<Wyglad> wyglady(komorki.size());
     int wiersz = -1;
@@ -213,8 +212,8 @@ QList<DimListDelegate::Wyglad> DimListDelegate::describeCells(const DimListModel
         if (c.zaznaczony && !m_search.isEmpty() && !w.tekst.isEmpty() &&
             DimListModel::kolumny().value(c.kolumna).pole.compare(model.order(),
                                                                   Qt::CaseInsensitive) == 0)
-            w.zielony = lista::dlugoscDopasowania(w.tekst, model.keyAt(c.wiersz),
-                                                  int(m_search.size()));
+            w.zielony =
+                lista::dlugoscDopasowania(w.tekst, model.keyAt(c.wiersz), int(m_search.size()));
     }
     return wyglady;
 }

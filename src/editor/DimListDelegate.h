@@ -126,7 +126,7 @@ private:
     QString m_search;
 
     mutable QHash<QString, Uklad> m_teksty;
-    mutable QFont m_font; // the font the kept texts are shaped in
+    mutable QFont m_font;  // the font the kept texts are shaped in
     mutable int m_dpi = 0; // and the resolution of the device they were for
 
     // The colours of the row painted last.

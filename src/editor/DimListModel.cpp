@@ -53,17 +53,12 @@ void DimListModel::wyczyscSegment()
     m_koniecListy = false;
 }
 
-void DimListModel::zapomnijSkraje()
-{
-    m_idPierwszego = -1;
-    m_idOstatniego = -1;
-}
-
 void DimListModel::wyczysc()
 {
     ++m_generacja;
     m_tra = nullptr;
-    zapomnijSkraje();
+    m_idPierwszego = -1;
+    m_idOstatniego = -1;
     wyczyscSegment();
     m_przedDokladny = true;
     m_n = 0;
@@ -195,8 +190,7 @@ std::vector<DimListModel::Wiersz> DimListModel::wiersze(const QString& sql, int 
         // The number from its parts, a missing part as empty, as the list's
         // key compares it.
         if (c.nrDok >= 0)
-            t[c.nrDok] =
-                (tekst(c.kodZ) + u' ' + tekst(c.nrPoj) + u' ' + tekst(c.wRoku)).toUtf8();
+            t[c.nrDok] = (tekst(c.kodZ) + u' ' + tekst(c.nrPoj) + u' ' + tekst(c.wRoku)).toUtf8();
         t[7] = lista::kluczWiersza(m_order, tekst(c.order), tekst(c.kodZ), tekst(c.nrPoj),
                                    tekst(c.wRoku))
                    .toUtf8();
@@ -271,7 +265,8 @@ int DimListModel::idSkraju(bool pierwszy)
 {
     int& id = pierwszy ? m_idPierwszego : m_idOstatniego;
     if (id < 0) {
-        const std::optional<db::sql::ListKey> k = kluczZ(db::sql::listKeyAtQuery(m_filtr, 0, !pierwszy));
+        const std::optional<db::sql::ListKey> k =
+            kluczZ(db::sql::listKeyAtQuery(m_filtr, 0, !pierwszy));
         id = k ? k->id : 0;
     }
     return id;
@@ -358,8 +353,9 @@ const DimListModel::Probka& DimListModel::probka()
     const double obejrzane = double(luki + trafione + (ostatnia + 1 - trafione) * krok);
     p.wierszy = obejrzane > 0 ? double(trafione) / obejrzane * double((ostatnia + 1) * krok) : 0;
     const QCollator c = porownanie();
-    std::sort(p.klucze.begin(), p.klucze.end(),
-              [&c](const db::sql::ListKey& a, const db::sql::ListKey& b) { return przed(a, b, c); });
+    std::sort(
+        p.klucze.begin(), p.klucze.end(),
+        [&c](const db::sql::ListKey& a, const db::sql::ListKey& b) { return przed(a, b, c); });
     m_probka = std::move(p);
     m_filtrProbki = m_filtr;
     return *m_probka;
@@ -398,16 +394,6 @@ void DimListModel::ustawDlugosc(int n)
             m_indicator = -1;
         endRemoveRows();
     }
-}
-
-void DimListModel::count()
-{
-    if (!m_tra)
-        return;
-    const int znane = m_przed + int(m_seg.size());
-    int n = m_koniecListy ? znane : qMax(liczba(db::sql::listCountQuery(m_filtr)), znane);
-    ustawDlugosc(n);
-    m_dlugosc = true;
 }
 
 void DimListModel::wyrownajPozniej() const
@@ -537,15 +523,14 @@ void DimListModel::skok(int row)
     // The current row stays known while the segment moves away from it.
     if (m_indicator >= m_przed && m_indicator < m_przed + int(m_seg.size()) && m_indicator != row) {
         const Wiersz& w = m_seg[size_t(m_indicator - m_przed)];
-        QByteArray t;
-        for (int i = 0; i < kTeksty; ++i)
-            t += text(w, i).toUtf8();
-        Wiersz p = w;
-        p.flagi |= kPrzypiety;
-        p.poczatek = 0;
-        m_pin = p;
+        quint32 dl = 0;
+        for (quint16 d : w.dl)
+            dl += d;
+        m_pin = w;
+        m_pin->flagi |= kPrzypiety;
+        m_pin->poczatek = 0;
         m_pinWiersz = m_indicator;
-        m_pinTeksty = t;
+        m_pinTeksty = QByteArray(m_bloki[w.blok].get() + w.poczatek, qsizetype(dl));
     }
     wyczyscSegment();
     const bool dokl = dokladnie();
@@ -554,16 +539,14 @@ void DimListModel::skok(int row)
         // Near the top (or a small list not counted): from the first row.
         m_przed = 0;
         const int ile = row + kOkno;
-        m_koniecListy =
-            wczytaj(ListStep::After, nullptr, ile) < ile;
+        m_koniecListy = wczytaj(ListStep::After, nullptr, ile) < ile;
         m_poczatekListy = true;
         m_przedDokladny = true;
     } else if (blizejKonca) {
         // Near the end: the last rows, backwards.
         const int ile = m_n - row + kOkno;
         m_przed = m_n;
-        const int got =
-            wczytaj(ListStep::Before, nullptr, ile);
+        const int got = wczytaj(ListStep::Before, nullptr, ile);
         m_koniecListy = true;
         m_poczatekListy = got < ile;
         m_przedDokladny = m_poczatekListy || (dokl && m_dlugosc);
@@ -601,8 +584,7 @@ void DimListModel::skok(int row)
             // Nothing from there on: the list is shorter than thought; the
             // last rows instead.
             m_przed = m_n;
-            const int got =
-                wczytaj(ListStep::Before, nullptr, kOkno);
+            const int got = wczytaj(ListStep::Before, nullptr, kOkno);
             m_koniecListy = true;
             m_poczatekListy = got < kOkno;
         }

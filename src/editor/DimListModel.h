@@ -5,7 +5,7 @@
 // The list is ordered by its ordering column, ties broken by ID; a row's
 // key is that value and its ID. The rows read are one unbroken stretch of
 // the list (the segment): reading on forwards or backwards from its first
-// or last key (db::sql::listWindowQuery) extends it as the grid scrolls,
+// or last key (db::sql::listWindowParts) extends it as the grid scrolls,
 // and a row far from it starts a new one there.
 //
 // Where the segment lies. A row's place in the list is the number of rows
@@ -90,12 +90,12 @@ public:
     // Where a row was before the list was reopened: it is shown there again
     // (see locate).
     struct Miejsce {
-        int wiersz = -1;     // its row
-        int wierszy = 0;     // the rows of the list then
-        bool dlugosc = false; // wierszy was the list's length (counted or estimated)
+        int wiersz = -1;           // its row
+        int wierszy = 0;           // the rows of the list then
+        bool dlugosc = false;      // wierszy was the list's length (counted or estimated)
         db::sql::ListFilter filtr; // of the list then: elsewhere the row is not put there
-        int gora = -1;  // the first row on the screen then
-        int ekran = 0;  // rows the screen holds
+        int gora = -1;             // the first row on the screen then
+        int ekran = 0;             // rows the screen holds
     };
     Miejsce miejsce(int row) const;
 
@@ -108,11 +108,6 @@ public:
     // Database errors are thrown.
     int lastRow();
     int firstRow();
-    // Counts the rows now (the list's length is then exact). Database
-    // errors are thrown.
-    void count();
-    // The length is known (counted or estimated), not only the rows read.
-    bool counted() const { return m_dlugosc; }
     // Every row's place is exact (not an estimate).
     bool exactPlaces() const { return m_przedDokladny; }
 
@@ -176,8 +171,8 @@ private:
 
     struct Probka {
         std::vector<db::sql::ListKey> klucze; // in the list's order (as far as the client can tell)
-        double wierszy = 0; // the list's estimated length
-        qint64 zakres = 0;  // IDs of DIM, lowest to the generator's value
+        double wierszy = 0;                   // the list's estimated length
+        qint64 zakres = 0;                    // IDs of DIM, lowest to the generator's value
     };
 
     const Wiersz* wiersz(int row) const;
@@ -189,7 +184,6 @@ private:
     // The ID of the list's first (last) row, read once an opening; 0 for
     // an empty list.
     int idSkraju(bool pierwszy);
-    void zapomnijSkraje();
     // Reads the window of `ile` rows on one side of `k` (without a key: from
     // the first or the last row), `pomin` rows on, and adds its rows before
     // (Before) or after the segment; returns the rows it gave.
@@ -221,13 +215,13 @@ private:
     // The segment: m_seg[i] is row m_przed + i.
     std::deque<Wiersz> m_seg;
     int m_przed = 0;
-    bool m_przedDokladny = true; // m_przed is the rows before it, not an estimate
+    bool m_przedDokladny = true;  // m_przed is the rows before it, not an estimate
     bool m_poczatekListy = false; // m_seg.front() is the list's first row
     bool m_koniecListy = false;   // m_seg.back() is the list's last row
     std::vector<std::unique_ptr<char[]>> m_bloki;
     quint32 m_zajete = kBlok; // bytes used in the last block
 
-    int m_n = 0;          // rows of the model
+    int m_n = 0;            // rows of the model
     bool m_dlugosc = false; // m_n is the list's length (counted or estimated)
 
     std::optional<Wiersz> m_pin; // the current row, outside the segment

@@ -24,8 +24,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QScopeGuard>
-#include <QTabBar>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTableView>
 
 namespace trelix {
@@ -206,10 +206,12 @@ void TFrame1::OpenDim(bool zachowajWiersz)
     QTableView* g = m_lista->grid();
     int id = isListOpen() ? currentId() : 0;
     const int kolumna = qMax(0, g->currentIndex().column());
+    // Rows the grid's screen holds, the last one perhaps in part.
+    const int ekran = g->viewport()->height() / kWysokoscWiersza + 1;
     // Where the row is on the screen: a large list reopens it there.
     DimListModel::Miejsce bylo = m_lista->model()->miejsce(g->currentIndex().row());
     bylo.gora = g->rowAt(0);
-    bylo.ekran = g->viewport()->height() / kWysokoscWiersza + 1;
+    bylo.ekran = ekran;
 
     // The after-scroll handler sees the reopened list once, not every step
     // of reopening it.
@@ -237,8 +239,8 @@ void TFrame1::OpenDim(bool zachowajWiersz)
     m_lista->delegate()->setSearch(f.search);
     // The first read fills the grid's screen and one row below it, so the
     // grid does not ask for more before it has painted.
-    const int ekran = g->viewport()->height() / kWysokoscWiersza + 2;
-    m_lista->model()->open(m_dbf->IBT1, f, g->isVisible() ? qMax(2, ekran) : DimListModel::kPaczka);
+    m_lista->model()->open(m_dbf->IBT1, f,
+                           g->isVisible() ? qMax(2, ekran + 1) : DimListModel::kPaczka);
     d->szukanyListy = f.search;
 
     int wiersz = id > 0 ? m_lista->model()->locate(id, &bylo) : -1;

@@ -120,9 +120,8 @@ bool SiatkaListy::rysujJednymPrzebiegiem(QPaintEvent* event)
                             w.logiczna, k.logiczna, zaznaczenie->isSelected(ix)});
         }
     }
-    const QList<DimListDelegate::Wyglad> wyglady =
-        delegat->describeCells(*model, komorki, option.widget ? option.widget->palette()
-                                                              : option.palette);
+    const QList<DimListDelegate::Wyglad> wyglady = delegat->describeCells(
+        *model, komorki, option.widget ? option.widget->palette() : option.palette);
     auto koniec = [&](int j) {
         return j + 1 < wiersze.size() ? wiersze[j + 1].pierwsza : komorki.size();
     };
@@ -141,8 +140,9 @@ bool SiatkaListy::rysujJednymPrzebiegiem(QPaintEvent* event)
     // same pixels as rectangles.
     auto linie = [&](QPainter& p, int j0, int j1, int gora, int dol) {
         for (int j = j0; j < j1; ++j)
-            p.fillRect(QRect(0, wiersze[j].poczatek + wiersze[j].dlugosc - 1, obszar.right() + 1, 1),
-                       kolorSiatki);
+            p.fillRect(
+                QRect(0, wiersze[j].poczatek + wiersze[j].dlugosc - 1, obszar.right() + 1, 1),
+                kolorSiatki);
         if (dol >= gora)
             for (const Pozycja& k : kolumny)
                 p.fillRect(QRect(k.poczatek + k.dlugosc - 1, gora, 1, dol - gora + 1), kolorSiatki);
@@ -159,22 +159,25 @@ bool SiatkaListy::rysujJednymPrzebiegiem(QPaintEvent* event)
     QImage::Format format = QImage::Format_Invalid;
     if (cel && cel->devType() == QInternal::Image && silnik->type() == QPaintEngine::Raster)
         format = static_cast<QImage*>(cel)->format();
-    const bool zObrazu =
-        tlo.isValid() && !linieZewnetrzne && t.type() <= QTransform::TxTranslate &&
-        calkowite(t.dx()) && calkowite(t.dy()) &&
-        (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
-         format == QImage::Format_ARGB32_Premultiplied);
-    Ustawienia ustawienia{format,         vp->size(), vp->logicalDpiX(),
-                          vp->logicalDpiY(), option.font, tlo,
-                          siatka ? kolorSiatki : QColor(), obszar.right()};
+    const bool zObrazu = tlo.isValid() && !linieZewnetrzne && t.type() <= QTransform::TxTranslate &&
+                         calkowite(t.dx()) && calkowite(t.dy()) &&
+                         (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+                          format == QImage::Format_ARGB32_Premultiplied);
+    Ustawienia ustawienia{format,
+                          vp->size(),
+                          vp->logicalDpiX(),
+                          vp->logicalDpiY(),
+                          option.font,
+                          tlo,
+                          siatka ? kolorSiatki : QColor(),
+                          obszar.right()};
     if (zObrazu && ustawienia != m_ustawienia) {
         m_pasy.clear();
         m_obraz = QImage(vp->size(), format);
         m_obraz.setDotsPerMeterX(qRound(ustawienia.dpiX / 0.0254));
         m_obraz.setDotsPerMeterY(qRound(ustawienia.dpiY / 0.0254));
         m_ustawienia = ustawienia;
-        if (m_obraz.logicalDpiX() != ustawienia.dpiX ||
-            m_obraz.logicalDpiY() != ustawienia.dpiY)
+        if (m_obraz.logicalDpiX() != ustawienia.dpiX || m_obraz.logicalDpiY() != ustawienia.dpiY)
             m_ustawienia.format = QImage::Format_Invalid; // fonts would differ: never kept
     }
     if (!zObrazu || m_ustawienia.format == QImage::Format_Invalid) {

@@ -313,6 +313,17 @@ QString indeksy(Attachment& att)
         .toString();
 }
 
+// Who may change the tables of a database the test made: its owner, who
+// through the server is SYSDBA.
+ConnectParams wlasciciel(ConnectParams p)
+{
+    if (test::serverMode()) {
+        p.user = QStringLiteral("SYSDBA");
+        p.password = test::sysdbaPassword();
+    }
+    return p;
+}
+
 } // namespace
 
 // A database of this version made by an earlier build has the list's old
@@ -320,13 +331,7 @@ QString indeksy(Attachment& att)
 // brought in line with the schema, once.
 void TstSchema::indexesBroughtInLine()
 {
-    const ConnectParams p = m_fx.create(QStringLiteral("indeksy.fdb"));
-    ConnectParams owner = p;
-    if (test::serverMode()) {
-        owner.user = QStringLiteral("SYSDBA");
-        owner.password = test::sysdbaPassword();
-    }
-    Attachment att = test::attach(owner);
+    Attachment att = test::attach(wlasciciel(m_fx.create(QStringLiteral("indeksy.fdb"))));
     const QString swieze = indeksy(att);
     for (const char* n : {"DIM_NAZWISKO_ID", "DIM_NAZWISKO_ID_D", "DIM_NRDOK_ID"})
         att.executeImmediate(QStringLiteral("DROP INDEX ") + QLatin1String(n));
@@ -355,29 +360,24 @@ void TstSchema::selectivitiesWorkedOut()
 {
     QFETCH(int, wiersze);
     QFETCH(bool, przeliczone);
-    const ConnectParams p = m_fx.create(QStringLiteral("statystyki.fdb"));
-    ConnectParams owner = p;
-    if (test::serverMode()) {
-        owner.user = QStringLiteral("SYSDBA");
-        owner.password = test::sysdbaPassword();
-    }
-    Attachment att = test::attach(owner);
-    att.executeImmediate(QStringLiteral(
-        "EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < %1) DO BEGIN "
-        "INSERT INTO DIM (ID, NAZWISKO) VALUES (GEN_ID(GEN_DIM, 1), 'N' || :i); i = i + 1; "
-        "END END").arg(wiersze));
+    Attachment att = test::attach(wlasciciel(m_fx.create(QStringLiteral("statystyki.fdb"))));
+    att.executeImmediate(
+        QStringLiteral(
+            "EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < %1) DO BEGIN "
+            "INSERT INTO DIM (ID, NAZWISKO) VALUES (GEN_ID(GEN_DIM, 1), 'N' || :i); i = i + 1; "
+            "END END")
+            .arg(wiersze));
     auto selektywnosc = [&att] {
-        Transaction tra(att);
-        Statement st(tra, QStringLiteral("SELECT RDB$STATISTICS FROM RDB$INDICES "
-                                         "WHERE RDB$INDEX_NAME = 'PK_DIM'"));
-        ResultSet rs = st.open();
-        return rs.next() ? rs.field(0).asDouble() : -1.0;
+        return test::jedna(att, QStringLiteral("SELECT RDB$STATISTICS FROM RDB$INDICES "
+                                               "WHERE RDB$INDEX_NAME = 'PK_DIM'"))
+            .toDouble();
     };
     QCOMPARE(selektywnosc(), 0.0);
     const int n = odswiezStatystyki(att);
     QCOMPARE(n > 0, przeliczone);
     if (przeliczone)
-        QVERIFY2(qAbs(selektywnosc() * wiersze - 1.0) < 0.01, qPrintable(QString::number(selektywnosc())));
+        QVERIFY2(qAbs(selektywnosc() * wiersze - 1.0) < 0.01,
+                 qPrintable(QString::number(selektywnosc())));
     else
         QCOMPARE(selektywnosc(), 0.0);
     QCOMPARE(odswiezStatystyki(att), 0); // in line now

@@ -60,8 +60,12 @@ void wypelnij(const ConnectParams& p)
     for (int i = 0; i < kWiersze; ++i) {
         // Numbered this year, last year, not yet (empty: ties), or NULL.
         const int k = i % 5;
-        const QVariant nrPoj = k == 4 ? QVariant() : k == 3 ? QVariant(QString()) : QVariant(QStringLiteral("%1").arg(i % 50, 4, 10, QChar(u'0')));
-        const QVariant wRoku = k == 3 || k == 4 ? QVariant(QString()) : QVariant(k == 0 ? QStringLiteral("20") : kRr);
+        const QVariant nrPoj = k == 4 ? QVariant()
+                               : k == 3
+                                   ? QVariant(QString())
+                                   : QVariant(QStringLiteral("%1").arg(i % 50, 4, 10, QChar(u'0')));
+        const QVariant wRoku =
+            k == 3 || k == 4 ? QVariant(QString()) : QVariant(k == 0 ? QStringLiteral("20") : kRr);
         st.bindAll({ids[i], nazwisko(i), QStringLiteral("Imię %1").arg(i % 3), miasto(i),
                     QStringLiteral("EL %1").arg(i % 17), QStringLiteral("Model"),
                     QStringLiteral("DEMO-001"), nrPoj, wRoku, i % 9 == 0 ? 4 : 0});
@@ -131,9 +135,11 @@ void TstOknoListy::windowsGiveTheWholeListInOrder_data()
         const char* s = est ? ", estimated" : "";
         QTest::addRow("surname%s", s) << "NAZWISKO" << QString() << false << est << false;
         QTest::addRow("town, NULLs%s", s) << "MIASTO" << QString() << false << est << false;
-        QTest::addRow("number, NULL and empty%s", s) << "NRDOK" << QString() << false << est << false;
+        QTest::addRow("number, NULL and empty%s", s)
+            << "NRDOK" << QString() << false << est << false;
         QTest::addRow("registration%s", s) << "NRREJ" << QString() << false << est << false;
-        QTest::addRow("surname searched%s", s) << "NAZWISKO" << QStringLiteral("M") << false << est << false;
+        QTest::addRow("surname searched%s", s)
+            << "NAZWISKO" << QStringLiteral("M") << false << est << false;
         QTest::addRow("number searched, this year%s", s)
             << "NRDOK" << QStringLiteral("DEMO") << true << est << false;
         QTest::addRow("surname, this year%s", s) << "NAZWISKO" << QString() << true << est << false;
@@ -184,7 +190,8 @@ void TstOknoListy::windowsGiveTheWholeListInOrder()
     const QList<int> pelna = pelnaLista(tra, f);
     QVERIFY(pelna.size() > 2 * DimListModel::kPaczka);
 
-    for (int poz : {0, 1, 63, int(pelna.size()) / 2, int(pelna.size()) - 2, int(pelna.size()) - 1}) {
+    for (int poz :
+         {0, 1, 63, int(pelna.size()) / 2, int(pelna.size()) - 2, int(pelna.size()) - 1}) {
         DimListModel m;
         if (estimated)
             m.setExactUpTo(0);
@@ -233,7 +240,7 @@ void TstOknoListy::tiesByIdNullsFirst()
     tra.start();
     DimListModel m;
     m.open(tra, f, 5);
-    m.count();
+    m.fetchMore(); // counted: a small DIM
     QCOMPARE(m.rowCount(), kWiersze);
     QStringList grupy;
     int poprzedniId = 0;
@@ -262,7 +269,8 @@ struct Okno {
     QLineEdit* EFiltr = nullptr;
     TFrame1* frm = nullptr;
 
-    explicit Okno(const ConnectParams& p) : dbf(Instalacja{}, start)
+    // `szacunek`: places estimated, as on a large DIM.
+    explicit Okno(const ConnectParams& p, bool szacunek = false) : dbf(Instalacja{}, start)
     {
         dbf.IBDB1.open(p);
         auto* lay = new QVBoxLayout(&okno);
@@ -275,6 +283,8 @@ struct Okno {
         frm->setListControls(EFiltr, [] { return 0; });
         frm->komunikator = [](const Komunikat& k) { QFAIL(qPrintable(k.tekst)); };
         okno.resize(1076, 705);
+        if (szacunek)
+            frm->listModel()->setExactUpTo(0);
     }
 };
 
@@ -292,9 +302,7 @@ void TstOknoListy::ctrlEndCtrlHomeAndScrollBar()
 {
     QFETCH(QString, search);
     QFETCH(bool, estimated);
-    Okno o(m_p);
-    if (estimated)
-        o.frm->listModel()->setExactUpTo(0);
+    Okno o(m_p, estimated);
     o.okno.show();
     QVERIFY(QTest::qWaitForWindowExposed(&o.okno));
     o.EFiltr->setText(search);
@@ -361,9 +369,7 @@ void TstOknoListy::reopenKeepsAFarRow_data()
 void TstOknoListy::reopenKeepsAFarRow()
 {
     QFETCH(bool, estimated);
-    Okno o(m_p);
-    if (estimated)
-        o.frm->listModel()->setExactUpTo(0);
+    Okno o(m_p, estimated);
     o.okno.show();
     QVERIFY(QTest::qWaitForWindowExposed(&o.okno));
     o.frm->OpenDim();
@@ -393,8 +399,8 @@ void TstOknoListy::reopenKeepsAFarRow()
     QVERIFY(m->exactPlaces());
     Transaction tra(o.dbf.IBDB1);
     tra.start();
-    QCOMPARE(m->locate(id), int(pelnaLista(tra, filtr(QStringLiteral("NAZWISKO"), QString(), false))
-                                    .indexOf(id)));
+    QCOMPARE(m->locate(id),
+             int(pelnaLista(tra, filtr(QStringLiteral("NAZWISKO"), QString(), false)).indexOf(id)));
 }
 
 void TstOknoListy::estimatesPutRight_data()
