@@ -653,7 +653,8 @@ void TstZapis::unrepresentableRefused()
     for (int tag : {0, 1}) {
         m_komunikaty.clear();
         const QString wszystko = QStringLiteral(
-            "SELECT COUNT(*)||':'||LIST(HASH(NAZWISKO||COALESCE(NRZBR2,'')), ',') FROM DIM");
+            "SELECT COUNT(*)||':'||LIST(HASH(NAZWISKO||COALESCE(NRZBR2,'')), ',') "
+            "FROM (SELECT * FROM DIM ORDER BY ID)");
         const QString przed = jedna(m_dbf->IBDB1, wszystko).toString();
         QVERIFY(m_frm->wejdz(tag, false));
         e("EModel")->setText(QStringLiteral("Wpisany"));
@@ -807,7 +808,8 @@ void TstZapis::valuesTheProcedureCannotTakeRefused()
     QFETCH(QString, tekst);
     QFETCH(QString, komunikat);
     const QString wszystko =
-        QStringLiteral("SELECT COUNT(*)||':'||LIST(HASH(NAZWISKO), ',') FROM DIM");
+        QStringLiteral("SELECT COUNT(*)||':'||LIST(HASH(NAZWISKO), ',') "
+                       "FROM (SELECT * FROM DIM ORDER BY ID)");
     const QString przed = jedna(m_dbf->IBDB1, wszystko).toString();
     QVERIFY(m_frm->wejdz(1, false));
     QWidget* w = m_frm->edytor()->findChild<QWidget*>(kontrolka);

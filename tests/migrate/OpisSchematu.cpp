@@ -68,8 +68,9 @@ QStringList opisSchematu(db::Attachment& att)
                "SELECT TRIM(I.RDB$INDEX_NAME), TRIM(I.RDB$RELATION_NAME), "
                "COALESCE(I.RDB$UNIQUE_FLAG, 0), COALESCE(I.RDB$INDEX_TYPE, 0), "
                "CAST(I.RDB$EXPRESSION_SOURCE AS VARCHAR(500)), "
-               "(SELECT LIST(TRIM(S.RDB$FIELD_NAME), ',') FROM RDB$INDEX_SEGMENTS S "
-               " WHERE S.RDB$INDEX_NAME = I.RDB$INDEX_NAME) "
+               "(SELECT LIST(N, ',') FROM (SELECT TRIM(S.RDB$FIELD_NAME) N "
+               " FROM RDB$INDEX_SEGMENTS S WHERE S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
+               " ORDER BY S.RDB$FIELD_POSITION)) "
                "FROM RDB$INDICES I WHERE COALESCE(I.RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"),
            out);
     dopisz(att, QStringLiteral("wyzwalacz"),
