@@ -67,11 +67,16 @@ QStringList opisSchematu(db::Attachment& att)
            QStringLiteral(
                "SELECT TRIM(I.RDB$INDEX_NAME), TRIM(I.RDB$RELATION_NAME), "
                "COALESCE(I.RDB$UNIQUE_FLAG, 0), COALESCE(I.RDB$INDEX_TYPE, 0), "
-               "CAST(I.RDB$EXPRESSION_SOURCE AS VARCHAR(500)), "
-               "(SELECT LIST(N, ',') FROM (SELECT TRIM(S.RDB$FIELD_NAME) N "
-               " FROM RDB$INDEX_SEGMENTS S WHERE S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
-               " ORDER BY S.RDB$FIELD_POSITION)) "
+               "CAST(I.RDB$EXPRESSION_SOURCE AS VARCHAR(500)) "
                "FROM RDB$INDICES I WHERE COALESCE(I.RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"),
+           out);
+    // A row per column, by position: LIST() would give them in whatever
+    // order the segments are read.
+    dopisz(att, QStringLiteral("kolumna indeksu"),
+           QStringLiteral(
+               "SELECT TRIM(S.RDB$INDEX_NAME), S.RDB$FIELD_POSITION, TRIM(S.RDB$FIELD_NAME) "
+               "FROM RDB$INDEX_SEGMENTS S JOIN RDB$INDICES I ON I.RDB$INDEX_NAME = S.RDB$INDEX_NAME "
+               "WHERE COALESCE(I.RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1, 2"),
            out);
     dopisz(att, QStringLiteral("wyzwalacz"),
            QStringLiteral("SELECT TRIM(RDB$TRIGGER_NAME), TRIM(RDB$RELATION_NAME), "
