@@ -16,6 +16,7 @@
 // Creates the demo database first when PATH does not exist. Prints medians,
 // ratios and PASS/MISS per target; exits 0 once it has measured.
 #include "DemoDb.h"
+#include "OtwarcieBazy.h"
 
 #include "session/UDb.h"
 #include "db/Fb.h"
@@ -36,7 +37,6 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
-#include <QThread>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -212,24 +212,8 @@ int main(int argc, char** argv)
 
     QuietStartup startup;
     TFDbf dbf(Instalacja{}, startup);
-    // Only one process may open the file embedded: wait while another
-    // benchmark holds it.
-    for (int attempt = 0;; ++attempt) {
-        try {
-            dbf.IBDB1.open(params);
-            break;
-        } catch (const db::DbError& e) {
-            if (attempt >= 120) {
-                std::fprintf(stderr, "bench_listview: cannot open the database: %s\n",
-                             qPrintable(e.message()));
-                return 1;
-            }
-            if (attempt == 0)
-                std::printf("database busy (%s), waiting...\n",
-                            qPrintable(e.message().section(u'\n', 0, 0)));
-            QThread::sleep(5);
-        }
-    }
+    if (!bench::otworzCzekajac(dbf.IBDB1, params, "bench_listview"))
+        return 1;
     // As the program's start-up does: selectivities that fit the table.
     try {
         if (const int n = db::odswiezStatystyki(dbf.IBDB1))

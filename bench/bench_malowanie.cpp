@@ -9,6 +9,7 @@
 // measured twice in turn: as the grid paints it (its single pass), and cell
 // by cell through QTableView's own painting with the same delegate behind a
 // forwarding one. Prints the median and the fastest of K repaints.
+#include "OtwarcieBazy.h"
 #include "session/UDb.h"
 #include "db/Fb.h"
 #include "editor/DimListDelegate.h"
@@ -23,7 +24,6 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
-#include <QThread>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -86,21 +86,8 @@ int main(int argc, char** argv)
     }
     CichyStartupUi startup;
     TFDbf dbf(Instalacja{}, startup);
-    for (int attempt = 0;; ++attempt) {
-        try {
-            dbf.IBDB1.open(TFDbf::parametry(path));
-            break;
-        } catch (const db::DbError& e) {
-            if (attempt >= 120) {
-                std::fprintf(stderr, "bench_malowanie: cannot open the database: %s\n",
-                             qPrintable(e.message()));
-                return 1;
-            }
-            if (attempt == 0)
-                std::printf("database busy, waiting...\n");
-            QThread::sleep(5);
-        }
-    }
+    if (!bench::otworzCzekajac(dbf.IBDB1, TFDbf::parametry(path), "bench_malowanie"))
+        return 1;
 
     QWidget window;
     auto* lay = new QVBoxLayout(&window);

@@ -168,17 +168,21 @@ void DimListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     rysuj(painter, linia, option.rect, tekst);
 
     // The matched part of the ordering column, written again in green.
-    if (zaznaczony && !m_search.isEmpty()) {
-        const QString pole = DimListModel::kolumny().value(kolumna).pole;
-        if (model && pole.compare(model->order(), Qt::CaseInsensitive) == 0) {
-            const int n =
-                lista::dlugoscDopasowania(tekst, model->keyAt(wiersz), int(m_search.size()));
-            if (n > 0) {
-                painter->setPen(lista::kolorZielony());
-                rysuj(painter, linia, option.rect, tekst.left(n));
-            }
-        }
+    const int n = zaznaczony && model ? zielonych(*model, wiersz, kolumna, tekst) : 0;
+    if (n > 0) {
+        painter->setPen(lista::kolorZielony());
+        rysuj(painter, linia, option.rect, tekst.left(n));
     }
+}
+
+int DimListDelegate::zielonych(const DimListModel& model, int wiersz, int kolumna,
+                               const QString& tekst) const
+{
+    if (m_search.isEmpty() || tekst.isEmpty() ||
+        DimListModel::kolumny().value(kolumna).pole.compare(model.order(), Qt::CaseInsensitive) !=
+            0)
+        return 0;
+    return lista::dlugoscDopasowania(tekst, model.keyAt(wiersz), int(m_search.size()));
 }
 
 bool DimListDelegate::opaqueBackgrounds(const QPalette& paleta)
@@ -209,11 +213,8 @@ QList<DimListDelegate::Wyglad> DimListDelegate::describeCells(const DimListModel
         w.tekst = model.textAt(c.wiersz, c.kolumna);
         w.tlo = k.tlo;
         w.kolor = k.tekst;
-        if (c.zaznaczony && !m_search.isEmpty() && !w.tekst.isEmpty() &&
-            DimListModel::kolumny().value(c.kolumna).pole.compare(model.order(),
-                                                                  Qt::CaseInsensitive) == 0)
-            w.zielony =
-                lista::dlugoscDopasowania(w.tekst, model.keyAt(c.wiersz), int(m_search.size()));
+        if (c.zaznaczony)
+            w.zielony = zielonych(model, c.wiersz, c.kolumna, w.tekst);
     }
     return wyglady;
 }

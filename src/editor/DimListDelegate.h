@@ -120,6 +120,10 @@ private:
     // unless its glyphs stay inside it.
     void rysuj(QPainter* painter, const QPointF& linia, const QRect& komorka,
                const QString& tekst) const;
+    // How many leading characters of `tekst`, the selected cell's in row
+    // `wiersz` and column `kolumna`, match the search: written again in
+    // green in the ordering column.
+    int zielonych(const DimListModel& model, int wiersz, int kolumna, const QString& tekst) const;
     const lista::KoloryKomorki& kolory(int stat, bool zaznaczony, int wiersz,
                                        const QPalette& paleta) const;
 

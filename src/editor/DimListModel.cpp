@@ -707,7 +707,7 @@ int DimListModel::locate(int id, const Miejsce* bylo)
     }
     ustawDlugosc(n);
     m_dlugosc = dlugosc;
-    emit dataChanged(index(0, 0), index(qMax(0, m_n - 1), columnCount() - 1));
+    wszystkoZmienione();
     return row;
 }
 
@@ -727,7 +727,7 @@ int DimListModel::lastRow()
     }
     if (m_wyrownanie)
         wyrownaj();
-    emit dataChanged(index(0, 0), index(qMax(0, m_n - 1), columnCount() - 1));
+    wszystkoZmienione();
     return m_n - 1;
 }
 
@@ -739,9 +739,14 @@ int DimListModel::firstRow()
         skok(0);
         if (m_wyrownanie)
             wyrownaj();
-        emit dataChanged(index(0, 0), index(qMax(0, m_n - 1), columnCount() - 1));
+        wszystkoZmienione();
     }
     return m_n > 0 ? 0 : -1;
+}
+
+void DimListModel::wszystkoZmienione()
+{
+    emit dataChanged(index(0, 0), index(qMax(0, m_n - 1), columnCount() - 1));
 }
 
 int DimListModel::idAt(int row) const

@@ -202,6 +202,9 @@ private:
     void wyrownaj();
     void wyrownajPozniej() const;
     void ustawDlugosc(int n);
+    // Another stretch of rows stands at the places now: the grid reads
+    // every row again.
+    void wszystkoZmienione();
     QString text(const Wiersz& w, int k) const;
     void wyczysc();
 

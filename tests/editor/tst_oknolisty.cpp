@@ -286,6 +286,18 @@ struct Okno {
         if (szacunek)
             frm->listModel()->setExactUpTo(0);
     }
+
+    // Shows the window and opens the list with `search` typed; false when
+    // the window is never shown.
+    bool otworz(const QString& search = QString())
+    {
+        okno.show();
+        if (!QTest::qWaitForWindowExposed(&okno))
+            return false;
+        EFiltr->setText(search);
+        frm->OpenDim();
+        return true;
+    }
 };
 
 void TstOknoListy::ctrlEndCtrlHomeAndScrollBar_data()
@@ -303,10 +315,7 @@ void TstOknoListy::ctrlEndCtrlHomeAndScrollBar()
     QFETCH(QString, search);
     QFETCH(bool, estimated);
     Okno o(m_p, estimated);
-    o.okno.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&o.okno));
-    o.EFiltr->setText(search);
-    o.frm->OpenDim();
+    QVERIFY(o.otworz(search));
     QTableView* g = o.frm->grid();
     DimListModel* m = o.frm->listModel();
     QList<int> pelna;
@@ -370,9 +379,7 @@ void TstOknoListy::reopenKeepsAFarRow()
 {
     QFETCH(bool, estimated);
     Okno o(m_p, estimated);
-    o.okno.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&o.okno));
-    o.frm->OpenDim();
+    QVERIFY(o.otworz());
     QTableView* g = o.frm->grid();
     DimListModel* m = o.frm->listModel();
     m->fetchMore();
@@ -441,9 +448,7 @@ void TstOknoListy::estimatesPutRight()
     if (zmiana < 0)
         zmien(true);
     Okno o(m_p);
-    o.okno.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&o.okno));
-    o.frm->OpenDim();
+    QVERIFY(o.otworz());
     QTableView* g = o.frm->grid();
     DimListModel* m = o.frm->listModel();
     m->fetchMore();
